@@ -1,0 +1,608 @@
+#include "sdl/fwCustomSDLEngine.h"
+
+#include <cstring>
+#include <memory>
+#if !defined(_WIN32)
+#include <signal.h>
+#endif
+
+#include "fwLogging.h"
+#include "fwObjectlist.h"
+#include "fwRuntime.h"
+
+// ---------------------------------------------------------------------------
+// Conversions
+
+TfwSDLText::TfwSDLText(const std::string &Text) {
+  size_t Len = Text.size() < MaxLength ? Text.size() : MaxLength;
+  std::memcpy(FBuffer, Text.data(), Len);
+  FBuffer[Len] = '\0';
+}
+
+void fwSplitColor(uint32_t Color, uint8_t &R, uint8_t &G, uint8_t &B) {
+  R = static_cast<uint8_t>((Color >> 16) & 0xFF);
+  G = static_cast<uint8_t>((Color >> 8) & 0xFF);
+  B = static_cast<uint8_t>(Color & 0xFF);
+}
+
+SDL_Color fwSDLColor(uint32_t Color) {
+  SDL_Color C;
+  fwSplitColor(Color, C.r, C.g, C.b);
+  C.unused = 255;
+  return C;
+}
+
+SDL_Rect fwSDLRect(const TCERect &Rect) {
+  SDL_Rect R;
+  R.x = static_cast<Sint16>(static_cast<uint16_t>(static_cast<uint32_t>(Rect.X) & 0xFFFFu));
+  R.y = static_cast<Sint16>(static_cast<uint16_t>(static_cast<uint32_t>(Rect.Y) & 0xFFFFu));
+  R.w = static_cast<Uint16>(static_cast<uint32_t>(Rect.W) & 0xFFFFu);
+  R.h = static_cast<Uint16>(static_cast<uint32_t>(Rect.H) & 0xFFFFu);
+  return R;
+}
+
+// ---------------------------------------------------------------------------
+// Pixel routines
+
+namespace {
+
+// Holds SDL's lock on a surface that needs one for the time of one access.
+class TSurfaceAccess {
+public:
+  TSurfaceAccess(SDL_Surface *S, int32_t X, int32_t Y) : FSurface(S) {
+    if (!S || !S->format || X < 0 || X >= S->w || Y < 0 || Y >= S->h) return;
+    if (SDL_MUSTLOCK(S)) {
+      if (SDL_LockSurface(S) != 0) return;
+      FLocked = true;
+    }
+    if (!S->pixels) return;
+    FAddress = static_cast<Uint8 *>(S->pixels) + static_cast<size_t>(Y) * S->pitch +
+               static_cast<size_t>(X) * S->format->BytesPerPixel;
+  }
+  ~TSurfaceAccess() {
+    if (FLocked) SDL_UnlockSurface(FSurface);
+  }
+  TSurfaceAccess(const TSurfaceAccess &) = delete;
+  TSurfaceAccess &operator=(const TSurfaceAccess &) = delete;
+
+  // The pixel's first byte, or none when it may not be touched.
+  Uint8 *Address() const { return FAddress; }
+  int BytesPerPixel() const { return FSurface->format->BytesPerPixel; }
+
+private:
+  SDL_Surface *FSurface;
+  bool FLocked = false;
+  Uint8 *FAddress = nullptr;
+};
+
+}  // namespace
+
+void PutSurfacePixel(SDL_Surface *S, int32_t X, int32_t Y, uint32_t Pixel) {
+  TSurfaceAccess Access(S, X, Y);
+  Uint8 *P = Access.Address();
+  if (!P) return;
+  switch (Access.BytesPerPixel()) {
+    case 1:
+      *P = static_cast<Uint8>(Pixel);
+      break;
+    case 2: {
+      Uint16 V = static_cast<Uint16>(Pixel);
+      std::memcpy(P, &V, sizeof V);
+      break;
+    }
+    case 3:
+      P[0] = static_cast<Uint8>(Pixel);
+      P[1] = static_cast<Uint8>(Pixel >> 8);
+      P[2] = static_cast<Uint8>(Pixel >> 16);
+      break;
+    case 4: {
+      Uint32 V = Pixel;
+      std::memcpy(P, &V, sizeof V);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+uint32_t GetSurfacePixel(SDL_Surface *S, int32_t X, int32_t Y) {
+  TSurfaceAccess Access(S, X, Y);
+  const Uint8 *P = Access.Address();
+  if (!P) return 0;
+  switch (Access.BytesPerPixel()) {
+    case 1:
+      return *P;
+    case 2: {
+      Uint16 V;
+      std::memcpy(&V, P, sizeof V);
+      return V;
+    }
+    case 3:
+      return uint32_t(P[0]) + uint32_t(P[1]) * 256u + uint32_t(P[2]) * 65536u;
+    case 4: {
+      Uint32 V;
+      std::memcpy(&V, P, sizeof V);
+      return V;
+    }
+    default:
+      return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TfwSDLSurface
+
+// The SDL surface of a draw target, or none.
+static SDL_Surface *TargetSurface(TfwCESurface *Target) {
+  auto *T = dynamic_cast<TfwSDLSurface *>(Target);
+  return T ? T->SDLSurface() : nullptr;
+}
+
+TfwSDLSurface::TfwSDLSurface(SDL_Surface *ASurface) : FSurface(ASurface) {}
+
+TfwSDLSurface::~TfwSDLSurface() { TfwSDLSurface::Unload(); }
+
+bool TfwSDLSurface::LoadFromFile(const std::string &FileName, int32_t ColorKey) {
+  if (FSurface) Unload();
+  SDL_Surface *Loaded = IMG_Load(TfwSDLText(FileName));
+  if (!Loaded) {
+    Log(SDL_GetError());
+    return FSurface != nullptr;
+  }
+  if (ColorKey != 0) {
+    uint8_t R, G, B;
+    fwSplitColor(static_cast<uint32_t>(ColorKey), R, G, B);
+    SDL_SetColorKey(Loaded, SDL_SRCCOLORKEY, SDL_MapRGB(Loaded->format, R, G, B));
+  }
+  FSurface = SDL_DisplayFormat(Loaded);
+  SDL_FreeSurface(Loaded);
+  if (FSurface)
+    Log("TfwSDLSurface.LoadFromFile: \"" + FileName + "\" loaded");
+  else
+    Log(SDL_GetError());
+  return FSurface != nullptr;
+}
+
+void TfwSDLSurface::Unload() {
+  if (FSurface) {
+    SDL_FreeSurface(FSurface);
+    FSurface = nullptr;
+  }
+  TfwCEDrawable::Unload();
+}
+
+int32_t TfwSDLSurface::GetHeight() { return FSurface ? FSurface->h : 0; }
+
+int32_t TfwSDLSurface::GetWidth() { return FSurface ? FSurface->w : 0; }
+
+void TfwSDLSurface::Draw(TfwCESurface *Target, const TCERect &DestRect) {
+  if (!FSurface) return;
+  SDL_Surface *Dest = TargetSurface(Target);
+  if (!Dest) return;
+  SDL_Rect D = fwSDLRect(DestRect);
+  SDL_UpperBlit(FSurface, nullptr, Dest, &D);
+}
+
+void TfwSDLSurface::DrawRect(TfwCESurface *Target, const TCERect &SrcRect, const TCERect &DestRect) {
+  if (!FSurface) return;
+  SDL_Surface *Dest = TargetSurface(Target);
+  if (!Dest) return;
+  SDL_Rect S = fwSDLRect(SrcRect);
+  SDL_Rect D = fwSDLRect(DestRect);
+  SDL_UpperBlit(FSurface, &S, Dest, &D);
+}
+
+void TfwSDLSurface::DrawAt(TfwCESurface *Target, int32_t X, int32_t Y) {
+  if (!FSurface) return;
+  DrawAtSize(Target, X, Y, GetWidth(), GetHeight());
+}
+
+void TfwSDLSurface::DrawAtSize(TfwCESurface *Target, int32_t X, int32_t Y, int32_t W, int32_t H) {
+  if (!FSurface) return;
+  TCERect D{X, Y, W, H};
+  Draw(Target, D);
+}
+
+void TfwSDLSurface::DrawPart(TfwCESurface *Target, int32_t X, int32_t Y, int32_t SrcX, int32_t SrcY,
+                             int32_t W, int32_t H) {
+  if (!FSurface) return;
+  TCERect S{SrcX, SrcY, W, H};
+  TCERect D{X, Y, W, H};
+  DrawRect(Target, S, D);
+}
+
+bool TfwSDLSurface::IsValid() { return FSurface != nullptr; }
+
+void TfwSDLSurface::SetColorKey(uint8_t R, uint8_t G, uint8_t B) {
+  if (!FSurface) return;
+  SDL_SetColorKey(FSurface, SDL_SRCCOLORKEY, SDL_MapRGB(FSurface->format, R, G, B));
+}
+
+bool TfwSDLSurface::SetAlpha(uint8_t Alpha) {
+  if (!FSurface) return false;
+  return SDL_SetAlpha(FSurface, SDL_SRCALPHA, Alpha) == 0;
+}
+
+uint32_t TfwSDLSurface::GetPixel(int32_t X, int32_t Y) { return GetSurfacePixel(FSurface, X, Y); }
+
+void TfwSDLSurface::PutPixel(int32_t X, int32_t Y, uint8_t R, uint8_t G, uint8_t B) {
+  if (!FSurface) return;
+  PutSurfacePixel(FSurface, X, Y, SDL_MapRGB(FSurface->format, R, G, B));
+}
+
+void TfwSDLSurface::SetClipRect(const TCERect &Rect) {
+  if (!FSurface) return;
+  SDL_Rect R = fwSDLRect(Rect);
+  SDL_SetClipRect(FSurface, &R);
+}
+
+void TfwSDLSurface::FillRect(const TCERect *Rect, uint8_t R, uint8_t G, uint8_t B) {
+  if (!FSurface) return;
+  Uint32 Color = SDL_MapRGB(FSurface->format, R, G, B);
+  if (Rect) {
+    SDL_Rect D = fwSDLRect(*Rect);
+    SDL_FillRect(FSurface, &D, Color);
+  } else {
+    SDL_FillRect(FSurface, nullptr, Color);
+  }
+}
+
+void TfwSDLSurface::UpdateRect(int32_t X, int32_t Y, int32_t W, int32_t H) {
+  // SDL 1.2 reads its video device here; without video it would read none.
+  if (!FSurface || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+  SDL_UpdateRect(FSurface, X, Y, static_cast<Uint32>(W), static_cast<Uint32>(H));
+}
+
+// ---------------------------------------------------------------------------
+// TfwSDLTTFont
+
+TfwSDLTTFont::TfwSDLTTFont() : FFont(nullptr) {}
+
+TfwSDLTTFont::~TfwSDLTTFont() { TfwSDLTTFont::Unload(); }
+
+bool TfwSDLTTFont::LoadFromFile(const std::string &FileName, int32_t Size) {
+  if (FFont) Unload();
+  TfwSDLText Name(FileName);
+  if (TTF_WasInit() == 0) TTF_Init();
+  FFont = TTF_OpenFont(Name, Size);
+  return FFont != nullptr;
+}
+
+void TfwSDLTTFont::Unload() {
+  if (FFont) {
+    TTF_CloseFont(FFont);
+    FFont = nullptr;
+  }
+  TfwCELoadable::Unload();
+}
+
+TfwCESurface *TfwSDLTTFont::RenderText(const std::string &Text, uint32_t Color) {
+  if (!FFont) return nullptr;
+  SDL_Color Fore = fwSDLColor(Color);
+  SDL_Surface *Rendered = TTF_RenderText_Blended(FFont, TfwSDLText(Text), Fore);
+  if (!Rendered) return nullptr;
+  return new TfwSDLSurface(Rendered);
+}
+
+TfwCESurface *TfwSDLTTFont::RenderTextShaded(const std::string &Text, uint32_t Color,
+                                             uint32_t BackColor) {
+  if (!FFont) return nullptr;
+  SDL_Color Fore = fwSDLColor(Color);
+  SDL_Color Back = fwSDLColor(BackColor);
+  SDL_Surface *Rendered = TTF_RenderText_Shaded(FFont, TfwSDLText(Text), Fore, Back);
+  if (!Rendered) return nullptr;
+  return new TfwSDLSurface(Rendered);
+}
+
+int32_t TfwSDLTTFont::TextWidth(const std::string &Text) {
+  if (!FFont) return 0;
+  int W = 0, H = 0;
+  if (TTF_SizeText(FFont, TfwSDLText(Text), &W, &H) != 0) return 0;
+  return W;
+}
+
+// ---------------------------------------------------------------------------
+// TfwSDLSound
+
+// The global engine's clock. Every caller runs with the engine set; without
+// one SDL's own clock stands in rather than a null engine being called.
+static uint32_t EngineTicks() {
+  TfwCEEngineLayer *Engine = GetEngine();
+  return Engine ? Engine->GetTicks() : SDL_GetTicks();
+}
+
+TfwSDLSound::TfwSDLSound(uint32_t Duration)
+    : FDuration(Duration), FStartTicks(0), FChannel(0), FChunk(nullptr) {}
+
+TfwSDLSound::~TfwSDLSound() { TfwSDLSound::Unload(); }
+
+bool TfwSDLSound::LoadFromFile(const std::string &FileName, int32_t) {
+  Unload();
+  FChunk = Mix_LoadWAV_RW(SDL_RWFromFile(TfwSDLText(FileName), "rb"), 1);
+  return FChunk != nullptr;
+}
+
+void TfwSDLSound::Unload() {
+  if (FChunk) {
+    Mix_FreeChunk(FChunk);
+    FChunk = nullptr;
+  }
+}
+
+bool TfwSDLSound::IsPlaying() {
+  if (FStartTicks == 0) return false;
+  if (Mix_Playing(FChannel) != 0) return true;
+  uint32_t Elapsed = static_cast<uint32_t>(EngineTicks() - FStartTicks);
+  return Elapsed <= FDuration;
+}
+
+bool TfwSDLSound::Play(int32_t Volume) {
+  if (!FChunk) return false;
+  FChannel = Mix_PlayChannelTimed(-1, FChunk, 0, -1);
+  if (FChannel == -1) return false;
+  Mix_VolumeChunk(FChunk, Volume);
+  FStartTicks = EngineTicks();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// TfwSDLMusic
+
+TfwSDLMusic::TfwSDLMusic() : FMusic(nullptr) {}
+
+TfwSDLMusic::~TfwSDLMusic() { TfwSDLMusic::Unload(); }
+
+bool TfwSDLMusic::LoadFromFile(const std::string &FileName, int32_t) {
+  Unload();
+  FMusic = Mix_LoadMUS(TfwSDLText(FileName));
+  return FMusic != nullptr;
+}
+
+void TfwSDLMusic::Unload() {
+  if (!FMusic) return;
+  if (Mix_PlayingMusic() != 0) Mix_HaltMusic();
+  Mix_FreeMusic(FMusic);
+  FMusic = nullptr;
+}
+
+bool TfwSDLMusic::IsPlaying() { return Mix_PlayingMusic() != 0; }
+
+bool TfwSDLMusic::Play(int32_t Volume, bool Loop, int32_t FadeInMs) {
+  if (IsPlaying()) return false;
+  if (Volume >= 0) Mix_VolumeMusic(Volume);
+  return Mix_FadeInMusic(FMusic, Loop ? -1 : 1, FadeInMs) != -1;
+}
+
+bool TfwSDLMusic::Stop(int32_t FadeOutMs) {
+  if (Mix_PlayingMusic() == 0) return false;
+  if (FadeOutMs > 0)
+    Mix_FadeOutMusic(FadeOutMs);
+  else
+    Mix_HaltMusic();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard input states
+
+#if !defined(FW_TARGET_CAANOO)
+TfwSDLInputStates::TfwSDLInputStates() {
+  int N = 0;
+  FKeyStates = SDL_GetKeyState(&N);
+  FNumKeys = N;
+}
+
+void TfwSDLInputStates::Update() {
+  FKeyStates = SDL_GetKeyState(nullptr);
+  TfwCEInputStates::Update();
+}
+
+bool TfwSDLInputStates::IsKeyDown(int32_t Code, int32_t) {
+  if (!FKeyStates || Code < 0 || Code >= FNumKeys) return false;
+  return FKeyStates[Code] != 0;
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// Quit signals: SIGINT and SIGTERM raise the quit request of the engine at its
+// next PumpEvents. The handlers are installed before any SDL_Init, so SDL
+// leaves them in place (SDL 1.2 only takes signals still at their default).
+// A signal the process was started with ignored stays ignored.
+
+static volatile std::sig_atomic_t SignalQuit = 0;
+
+extern "C" void fwOnQuitSignal(int Sig) {
+  SignalQuit = 1;
+#if defined(_WIN32)
+  std::signal(Sig, fwOnQuitSignal);  // the C run time resets it to the default
+#else
+  (void)Sig;
+#endif
+}
+
+static void InstallQuitSignals() {
+  static bool Installed = false;
+  if (Installed) return;
+  Installed = true;
+  const int Signals[] = {SIGINT, SIGTERM};
+  for (int Sig : Signals) {
+#if defined(_WIN32)
+    void (*Old)(int) = std::signal(Sig, fwOnQuitSignal);
+    if (Old == SIG_IGN) std::signal(Sig, SIG_IGN);
+#else
+    struct sigaction Old;
+    if (sigaction(Sig, nullptr, &Old) != 0) continue;
+    if (!(Old.sa_flags & SA_SIGINFO) && Old.sa_handler == SIG_IGN) continue;
+    struct sigaction Act;
+    std::memset(&Act, 0, sizeof Act);
+    Act.sa_handler = fwOnQuitSignal;
+    sigemptyset(&Act.sa_mask);
+    Act.sa_flags = SA_RESTART;
+    sigaction(Sig, &Act, nullptr);
+#endif
+  }
+}
+
+bool TfwCustomSDLEngine::SignalQuitPending() { return SignalQuit != 0; }
+
+void TfwCustomSDLEngine::ClearSignalQuit() { SignalQuit = 0; }
+
+// ---------------------------------------------------------------------------
+// TfwCustomSDLEngine
+
+TfwCustomSDLEngine::TfwCustomSDLEngine(bool Flag1, bool ShowCursor)
+    : TfwCEEngineLayer(Flag1, ShowCursor), FQuitRequested(false), FScreen(nullptr),
+      FVideoInfo(nullptr), FVideoFlags(0) {
+  InstallQuitSignals();
+}
+
+TfwCustomSDLEngine::~TfwCustomSDLEngine() { SDL_Quit(); }
+
+void TfwCustomSDLEngine::Flip(TfwCESurface *) {
+  if (FScreen && FScreen->FSurface) SDL_Flip(FScreen->FSurface);
+}
+
+static std::string NotFound(const std::string &FileName) {
+  return "File \"" + FileName + "\" not found";
+}
+
+TfwCESurface *TfwCustomSDLEngine::DoLoadSurface(const std::string &FileName, int32_t ColorKey) {
+  std::unique_ptr<TfwSDLSurface> Surface(new TfwSDLSurface());
+  if (!FileName.empty() && !Surface->LoadFromFile(FileName, ColorKey)) Log(NotFound(FileName));
+  return Surface.release();
+}
+
+TfwCESound *TfwCustomSDLEngine::DoLoadSound(const std::string &FileName, int32_t Duration) {
+  std::unique_ptr<TfwSDLSound> Sound(new TfwSDLSound(static_cast<uint32_t>(Duration)));
+  if (!FileName.empty() && !Sound->LoadFromFile(FileName, 0)) {
+    Sound.reset();
+    Log(NotFound(FileName));
+    return nullptr;
+  }
+  return Sound.release();
+}
+
+TfwCEMusic *TfwCustomSDLEngine::DoLoadMusic(const std::string &FileName) {
+  std::unique_ptr<TfwSDLMusic> Music(new TfwSDLMusic());
+  if (FileName.empty()) return nullptr;
+  if (!Music->LoadFromFile(FileName, 0)) {
+    Log(NotFound(FileName));
+    return nullptr;
+  }
+  return Music.release();
+}
+
+TfwCEFont *TfwCustomSDLEngine::DoLoadFont(const std::string &FileName, int32_t Size) {
+  std::unique_ptr<TfwSDLTTFont> Font(new TfwSDLTTFont());
+  if (FileName.empty()) return nullptr;
+  if (!Font->LoadFromFile(FileName, Size)) {
+    Log(NotFound(FileName));
+    return nullptr;
+  }
+  return Font.release();
+}
+
+void TfwCustomSDLEngine::PumpEvents() {
+  SDL_PumpEvents();
+  if (SignalQuit) FQuitRequested = true;
+}
+
+uint32_t TfwCustomSDLEngine::GetTicks() { return SDL_GetTicks(); }
+
+void TfwCustomSDLEngine::Delay(uint32_t Ms) { SDL_Delay(Ms); }
+
+uint32_t TfwCustomSDLEngine::MapColor(TfwCESurface *Surface, uint8_t R, uint8_t G, uint8_t B) {
+  TfwSDLSurface *S = fwCheckedCast<TfwSDLSurface>(Surface);
+  if (!S || !S->FSurface) return 0;
+  return SDL_MapRGB(S->FSurface->format, R, G, B);
+}
+
+void TfwCustomSDLEngine::ClearScreen(uint32_t Color) {
+  if (FScreen && FScreen->FSurface) SDL_FillRect(FScreen->FSurface, nullptr, Color);
+}
+
+void TfwCustomSDLEngine::SetMusicVolume(int32_t Volume) { Mix_VolumeMusic(Volume); }
+
+void TfwCustomSDLEngine::SetSoundVolume(int32_t Volume) { Mix_Volume(-1, Volume); }
+
+void TfwCustomSDLEngine::MusicFinished() {}
+
+// The start-up steps shared by the platform engines.
+
+static void LogLine(const char *Line) {
+  if (Line) Log(Line);
+}
+
+TfwCESurface *TfwCustomSDLEngine::InitSDL(int32_t Width, int32_t Height,
+                                          const TfwSDLInitSteps &Steps) {
+  if (!StartSDL(Steps.SDLInitFlags, Steps.QuitProc, Steps.Lines.SDLStarted)) return nullptr;
+  MakeInputStates(Steps.Lines.BeforeInputStates, Steps.Lines.AfterInputStates);
+  OpenAudio(Steps.MusicFinishedHook, Steps.Lines.AudioOpened);
+  ReadVideoInfo(Steps.Lines.VideoInfoRead);
+  return OpenScreen(Width, Height, Steps.VideoFlags, Steps.Lines.VideoModeSet);
+}
+
+bool TfwCustomSDLEngine::StartSDL(uint32_t Flags, void (*QuitProc)(), const char *OkLine) {
+  if (SDL_Init(Flags) < 0) {
+    Log("sdl not initialized");
+    return false;
+  }
+  LogLine(OkLine);
+  if (QuitProc) fwAddExitProc(QuitProc);
+  return true;
+}
+
+void TfwCustomSDLEngine::MakeInputStates(const char *BeforeLine, const char *AfterLine) {
+  LogLine(BeforeLine);
+  TfwCEInputStates *Old = InputStates;
+  InputStates = CreateInputStates();
+  delete Old;
+  LogLine(AfterLine);
+}
+
+bool TfwCustomSDLEngine::OpenAudio(void (*MusicFinishedHook)(), const char *OkLine) {
+  if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 2048) == -1) {
+    Log("audio not initialized");
+    return false;
+  }
+  LogLine(OkLine);
+  Mix_VolumeMusic(25);
+  Mix_Volume(-1, 37);
+  Mix_HookMusicFinished(MusicFinishedHook);
+  return true;
+}
+
+void TfwCustomSDLEngine::ReadVideoInfo(const char *OkLine) {
+  FVideoInfo = SDL_GetVideoInfo();
+  if (!FVideoInfo)
+    Log("SDL_GetVideoInfo failed");
+  else
+    LogLine(OkLine);
+}
+
+TfwCESurface *TfwCustomSDLEngine::OpenScreen(int32_t Width, int32_t Height, uint32_t Flags,
+                                             const char *OkLine) {
+  FVideoFlags = Flags;
+  FScreen = new TfwSDLSurface(SDL_SetVideoMode(Width, Height, 16, Flags));
+  if (!FScreen->IsValid()) {
+    delete FScreen;
+    FScreen = nullptr;
+    Log("SDL_SetVideoMode failed");
+    return nullptr;
+  }
+  LogLine(OkLine);
+  SDL_SetClipRect(FScreen->FSurface, nullptr);
+  if (FShowCursor) {
+    Log("show mouse cursor");
+    SDL_ShowCursor(1);
+  } else {
+    Log("hide mouse cursor");
+    SDL_ShowCursor(0);
+  }
+  Log("engine init done");
+  return FScreen;
+}
+
+void fwForwardMusicFinished() {
+  if (TfwCEEngineLayer *Engine = GetEngine()) Engine->MusicFinished();
+}

@@ -1,0 +1,164 @@
+#!/bin/bash
+# The Pandora program under its own Xvfb (24-bit screen) with real key presses
+# through xdotool, started in a scratch folder without data/.
+#   xvfb_program_test.sh PROGRAM CASE [CLOSE_REQUEST_HELPER]
+# CASE: escape | key_e | sigterm | sigint | black_frames | painted_frames | close_request
+set -u
+
+PROGRAM=$1
+CASE=$2
+CLOSE_HELPER=${3:-}
+NAME=$(basename "$PROGRAM")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/fwxvfb.XXXXXX")
+XPID=
+TPID=
+
+cleanup() {
+  if [ -n "$TPID" ] && kill -0 "$TPID" 2>/dev/null; then
+    for P in $(pgrep -P "$TPID"); do kill -KILL "$P" 2>/dev/null; done
+    kill -KILL "$TPID" 2>/dev/null
+  fi
+  if [ -n "$XPID" ]; then
+    kill "$XPID" 2>/dev/null
+  fi
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL [$CASE]: $*"
+  echo "--- output.log"
+  cat "$WORK/run/output.log" 2>/dev/null
+  echo "--- stdout"
+  cat "$WORK/stdout" 2>/dev/null
+  echo "--- stderr"
+  cat "$WORK/stderr" 2>/dev/null
+  exit 1
+}
+
+# --- The X server: a free display chosen by Xvfb itself.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+XPID=$!
+for _ in $(seq 200); do
+  [ -s "$WORK/display" ] && break
+  sleep 0.05
+done
+[ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=":$(head -1 "$WORK/display")"
+
+# --- The program.
+ARGS=()
+[ "$CASE" = painted_frames ] && ARGS=(paint)
+mkdir "$WORK/run"
+cd "$WORK/run" || fail "no scratch folder"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+timeout -k 2 40 env --default-signal=INT "$PROGRAM" "${ARGS[@]}" >"$WORK/stdout" 2>"$WORK/stderr" &
+TPID=$!
+
+W=$(timeout 15 xdotool search --sync --onlyvisible --classname "^${NAME}\$" 2>/dev/null | head -1)
+[ -n "$W" ] || fail "no window appeared"
+PID=$(pgrep -P "$TPID" | head -1)
+[ -n "$PID" ] || fail "program process not found"
+xdotool mousemove --window "$W" 10 10
+xdotool windowfocus --sync "$W" 2>/dev/null
+
+hold() { # KEY SECONDS
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+}
+
+running() { kill -0 "$PID" 2>/dev/null; }
+
+# Waits for the program to end and sets STATUS; fails after 10 s.
+wait_end() {
+  for _ in $(seq 200); do
+    running || break
+    sleep 0.05
+  done
+  running && fail "the program did not end"
+  wait "$TPID"
+  STATUS=$?
+}
+
+# Waits until a capture of the window has exactly one colour, EXPECTED
+# ("R,G,B", as the 24-bit screen shows it) on every one of its 320 x 240 pixels.
+expect_window_colour() {
+  local Hist=
+  for _ in $(seq 40); do
+    Hist=$(xwd -silent -id "$W" 2>/dev/null | convert xwd:- -format %c histogram:info:- 2>/dev/null | tr -d ' ')
+    if [ "$(printf '%s\n' "$Hist" | grep -c .)" = 1 ] && printf '%s' "$Hist" | grep -q "^76800:($1[,)]"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "window is not all ($1): $Hist"
+}
+
+expect_started_log() {
+  [ "$STATUS" = 0 ] || fail "exit status $STATUS, expected 0"
+  printf 'Starting game\ninit screen\nhide mouse cursor\nengine init done\nenter main loop\n' >"$WORK/expected"
+  cmp -s "$WORK/expected" output.log || fail "output.log is not the expected five lines"
+  cmp -s output.log "$WORK/stdout" || fail "standard output does not carry the log's lines"
+}
+
+# Frames go on until a quit input: the program is still running a while later.
+sleep 0.3
+running || fail "the program ended on its own"
+
+case "$CASE" in
+  escape)
+    hold Escape 0.3
+    wait_end
+    expect_started_log
+    ;;
+  key_e)
+    hold e 0.3
+    wait_end
+    expect_started_log
+    ;;
+  sigterm)
+    kill -TERM "$PID"
+    wait_end
+    expect_started_log
+    ;;
+  sigint)
+    kill -INT "$PID"
+    wait_end
+    expect_started_log
+    ;;
+  black_frames)
+    read -r _ GEOM < <(xdotool getwindowgeometry "$W" | grep Geometry)
+    [ "$GEOM" = 320x240 ] || fail "window geometry $GEOM"
+    expect_window_colour 0,0,0
+    hold Escape 0.3
+    wait_end
+    expect_started_log
+    ;;
+  painted_frames)
+    # Magenta 0xF81F of the 16-bit screen, with the low bits dropped.
+    expect_window_colour 248,0,248
+    kill -TERM "$PID"
+    wait_end
+    expect_started_log
+    ;;
+  close_request)
+    [ -x "$CLOSE_HELPER" ] || fail "no close-request helper"
+    "$CLOSE_HELPER" "$W" || fail "close request not sent"
+    hold Right 0.2
+    xdotool keydown Up Left
+    sleep 0.2
+    xdotool keyup Up Left
+    "$CLOSE_HELPER" "$W"
+    sleep 0.5
+    running || fail "a close request or a cursor key ended the program"
+    hold e 0.3
+    wait_end
+    expect_started_log
+    ;;
+  *)
+    fail "unknown case"
+    ;;
+esac
+echo "PASS [$CASE]"

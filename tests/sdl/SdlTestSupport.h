@@ -1,0 +1,170 @@
+// Shared pieces of the SDL back-end tests: a fixture that works in a scratch
+// folder with its own log and starts real SDL on the dummy drivers, and
+// writers for small BMP and WAV files made at test time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestProcess.h"
+#include "fwLogging.h"
+#include "sdl/fwCustomSDLEngine.h"
+
+// Every test process runs SDL with no display and no sound card.
+inline void UseDummyDrivers() {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// Closes the mixer as often as it was opened: the engine never closes it, and
+// SDL_mixer would otherwise answer the next Mix_OpenAudio from its old state.
+inline void CloseMixerFully() {
+  while (Mix_QuerySpec(nullptr, nullptr, nullptr) > 0) Mix_CloseAudio();
+}
+
+// Writes a W by H 24-bit BMP whose pixel (x, y) is Color(x, y) as 0xRRGGBB.
+inline void WriteBMP(const std::string &Path, int W, int H, const std::function<uint32_t(int, int)> &Color) {
+  SDL_Surface *S = SDL_CreateRGBSurface(SDL_SWSURFACE, W, H, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  ASSERT_NE(S, nullptr);
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) {
+      uint32_t C = Color(X, Y);
+      Uint8 *P = static_cast<Uint8 *>(S->pixels) + Y * S->pitch + X * 3;
+      // Masks 0xFF0000/0x00FF00/0x0000FF on a little-endian machine: B, G, R.
+      P[0] = C & 0xFF;
+      P[1] = (C >> 8) & 0xFF;
+      P[2] = (C >> 16) & 0xFF;
+    }
+  ASSERT_EQ(SDL_SaveBMP(S, Path.c_str()), 0);
+  SDL_FreeSurface(S);
+}
+
+// Writes a 22050 Hz, 16-bit, stereo PCM WAV of Ms milliseconds of a square
+// wave (silence when Amplitude is 0).
+inline void WriteWAV(const std::string &Path, int Ms, int16_t Amplitude = 3000) {
+  const uint32_t Rate = 22050, Channels = 2, Bytes = 2;
+  uint32_t Frames = Rate * static_cast<uint32_t>(Ms) / 1000;
+  uint32_t DataSize = Frames * Channels * Bytes;
+  std::FILE *F = std::fopen(Path.c_str(), "wb");
+  ASSERT_NE(F, nullptr);
+  auto U32 = [&](uint32_t V) { for (int I = 0; I < 4; ++I) std::fputc((V >> (8 * I)) & 0xFF, F); };
+  auto U16 = [&](uint16_t V) { std::fputc(V & 0xFF, F); std::fputc(V >> 8, F); };
+  std::fwrite("RIFF", 1, 4, F);
+  U32(36 + DataSize);
+  std::fwrite("WAVEfmt ", 1, 8, F);
+  U32(16);
+  U16(1);
+  U16(Channels);
+  U32(Rate);
+  U32(Rate * Channels * Bytes);
+  U16(Channels * Bytes);
+  U16(16);
+  std::fwrite("data", 1, 4, F);
+  U32(DataSize);
+  for (uint32_t I = 0; I < Frames; ++I) {
+    int16_t V = ((I / 50) % 2) ? Amplitude : static_cast<int16_t>(-Amplitude);
+    U16(static_cast<uint16_t>(V));
+    U16(static_cast<uint16_t>(V));
+  }
+  std::fclose(F);
+}
+
+// A path of exactly Length characters in Dir (the file name fills it up).
+inline std::string PathOfLength(const TTempDir &Dir, size_t Length, const std::string &Suffix) {
+  std::string Base = Dir.Path() + "/";
+  size_t Fill = Length - Base.size() - Suffix.size();
+  return Base + std::string(Fill, 'n') + Suffix;
+}
+
+// Screens an engine's Init opened: the engine never releases its screen
+// object (the program keeps it as its Screen), so the tests keep them too.
+// (The list itself is never destroyed, so it keeps them to the very end.)
+inline std::vector<TfwCESurface *> &KeptScreens() {
+  static auto *Kept = new std::vector<TfwCESurface *>();
+  return *Kept;
+}
+
+inline const std::string GoodFont = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+
+// A test in a scratch folder with its own "output.log" and real SDL.
+class TSdlTest : public ::testing::Test {
+protected:
+  // What SetUp starts; a derived fixture may change them in its constructor.
+  bool FStartSDL = true;
+  bool FOpenVideo = true;
+  bool FOpenAudio = true;
+
+  void SetUp() override {
+    UseDummyDrivers();
+    FDir = std::make_unique<TTempDir>();
+    FCd = std::make_unique<TChangeDir>(FDir->Path());
+    fwLoggingStartup();
+    if (FStartSDL) {
+      ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0) << SDL_GetError();
+    }
+    if (FStartSDL && FOpenVideo) {
+      Video = SDL_SetVideoMode(320, 240, 16, 0);
+      ASSERT_NE(Video, nullptr) << SDL_GetError();
+    }
+    if (FStartSDL && FOpenAudio) {
+      ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 2048), 0) << SDL_GetError();
+    }
+  }
+
+  void TearDown() override {
+    FTarget.reset();
+    CloseMixerFully();
+    SDL_Quit();
+    fwLoggingShutdown();
+    FCd.reset();
+    FDir.reset();
+  }
+
+  // The lines logged since the last call (the log is closed, read and begun anew).
+  std::vector<std::string> TakeLog() {
+    fwLoggingShutdown();
+    std::vector<std::string> Lines = SplitLines(ReadFile("output.log"), LogLineEnd());
+    fwLoggingStartup();
+    return Lines;
+  }
+
+  static std::string LogLineEnd() {
+#if defined(FW_TARGET_WINDOWS)
+    return "\r\n";
+#else
+    return "\n";
+#endif
+  }
+
+  const TTempDir &Dir() const { return *FDir; }
+  std::string File(const std::string &Name) const { return FDir->File(Name); }
+
+  // A TfwSDLSurface view of the video surface that does not own it.
+  struct TBorrowed : TfwSDLSurface {
+    explicit TBorrowed(SDL_Surface *S) : TfwSDLSurface(S) {}
+    ~TBorrowed() override { FSurface = nullptr; }
+  };
+  TBorrowed *Target() {
+    if (!FTarget) FTarget = std::make_unique<TBorrowed>(Video);
+    return FTarget.get();
+  }
+
+  uint32_t VideoPixel(int X, int Y) { return GetSurfacePixel(Video, X, Y); }
+  uint32_t Mapped(uint32_t RGB) {
+    return SDL_MapRGB(Video->format, (RGB >> 16) & 0xFF, (RGB >> 8) & 0xFF, RGB & 0xFF);
+  }
+  void FillVideo(uint32_t RGB) { SDL_FillRect(Video, nullptr, Mapped(RGB)); }
+
+  SDL_Surface *Video = nullptr;
+
+private:
+  std::unique_ptr<TTempDir> FDir;
+  std::unique_ptr<TChangeDir> FCd;
+  std::unique_ptr<TBorrowed> FTarget;
+};
