@@ -38,7 +38,7 @@ fail() {
 }
 
 # --- The X server: a free display chosen by Xvfb itself.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 XPID=$!
 for _ in $(seq 200); do
   [ -s "$WORK/display" ] && break
