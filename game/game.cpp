@@ -2,11 +2,12 @@
 // by the target the build defines.
 #include "fwPlattform.h"
 #include "uGameLoop.h"
+#include "uScene.h"
 
 static TfwCEEngineLayer *CreateEngine() { return new TfwEngine(false, false); }
 
 static int Body() {
-  TScenePoints Scene;
+  TGameScene Scene;
   return RunGameBody(CreateEngine, Scene);
 }
 

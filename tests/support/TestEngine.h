@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,6 +72,88 @@ private:
   bool FValid;
 };
 
+// A font that renders every text into a small test surface; the surface notes
+// where it is drawn, so a test reads the lines as they reached their target.
+struct TTextLine {
+  std::string Text;
+  uint32_t Color = 0;
+  const TfwCESurface *Target = nullptr;
+  int32_t X = 0, Y = 0;
+};
+
+class TTestFont;
+
+class TTestTextSurface : public TTestSurface {
+public:
+  TTestTextSurface(TTestFont *Font, const std::string &Text, uint32_t Color)
+      : TTestSurface(8 * static_cast<int32_t>(Text.size()), 16), FFont(Font), FText(Text), FColor(Color) {}
+  ~TTestTextSurface() override;
+  void DrawAt(TfwCESurface *Target, int32_t X, int32_t Y) override;
+
+private:
+  TTestFont *FFont;
+  std::string FText;
+  uint32_t FColor;
+};
+
+class TTestFont : public TfwCEFont {
+public:
+  bool LoadFromFile(const std::string &, int32_t) override { return true; }
+  TfwCESurface *RenderText(const std::string &Text, uint32_t Color) override {
+    ++Rendered;
+    return new TTestTextSurface(this, Text, Color);
+  }
+  TfwCESurface *RenderTextShaded(const std::string &Text, uint32_t Color, uint32_t) override {
+    return RenderText(Text, Color);
+  }
+  int32_t TextWidth(const std::string &Text) override { return 8 * static_cast<int32_t>(Text.size()); }
+
+  std::vector<TTextLine> Lines;  // every rendered text drawn, in order
+  int Rendered = 0;              // texts rendered
+  int Released = 0;              // rendered surfaces freed
+};
+
+inline TTestTextSurface::~TTestTextSurface() { ++FFont->Released; }
+inline void TTestTextSurface::DrawAt(TfwCESurface *Target, int32_t X, int32_t Y) {
+  FFont->Lines.push_back(TTextLine{FText, FColor, Target, X, Y});
+  TTestSurface::DrawAt(Target, X, Y);
+}
+
+// A sound whose busy state the test sets; it notes the volume of every start.
+class TTestSound : public TfwCESound {
+public:
+  bool LoadFromFile(const std::string &, int32_t) override { return true; }
+  bool IsPlaying() override { return Busy; }
+  bool Play(int32_t Volume) override {
+    Plays.push_back(Volume);
+    return true;
+  }
+  bool Busy = false;
+  std::vector<int32_t> Plays;
+};
+
+struct TMusicPlay {
+  int32_t Volume;
+  bool Loop;
+  int32_t FadeInMs;
+};
+
+class TTestMusic : public TfwCEMusic {
+public:
+  bool LoadFromFile(const std::string &, int32_t) override { return true; }
+  bool IsPlaying() override { return !Plays.empty(); }
+  bool Play(int32_t Volume, bool Loop, int32_t FadeInMs) override {
+    Plays.push_back(TMusicPlay{Volume, Loop, FadeInMs});
+    return true;
+  }
+  bool Stop(int32_t) override { return true; }
+  std::vector<TMusicPlay> Plays;
+};
+
+struct TSurfaceSize {
+  int32_t W, H;
+};
+
 class TTestInputStates : public TfwCEInputStates {
 public:
   bool IsKeyDown(int32_t Code, int32_t) override { return Down.count(Code) != 0; }
@@ -94,10 +177,32 @@ public:
   void Flip(TfwCESurface *Surface) override {
     Calls.push_back(std::string("Flip") + (Surface == ScreenSurface ? " screen" : " other"));
   }
-  TfwCESurface *DoLoadSurface(const std::string &, int32_t) override { return new TTestSurface(); }
-  TfwCESound *DoLoadSound(const std::string &, int32_t) override { return nullptr; }
-  TfwCEMusic *DoLoadMusic(const std::string &) override { return nullptr; }
-  TfwCEFont *DoLoadFont(const std::string &, int32_t) override { return nullptr; }
+  // The files the loaders find: images with their sizes, and the names of
+  // sounds, music and fonts. Anything else loads as it does when missing: an
+  // empty surface, or null.
+  std::map<std::string, TSurfaceSize> SurfaceFiles;
+  std::set<std::string> SoundFiles, MusicFiles, FontFiles;
+  // Every load asked for, in order: "<kind> <file> <parameter>".
+  std::vector<std::string> Loads;
+
+  TfwCESurface *DoLoadSurface(const std::string &Name, int32_t ColorKey) override {
+    Loads.push_back("Surface " + Name + " " + std::to_string(ColorKey));
+    auto It = SurfaceFiles.find(Name);
+    if (It == SurfaceFiles.end()) return new TTestSurface();
+    return new TTestSurface(It->second.W, It->second.H);
+  }
+  TfwCESound *DoLoadSound(const std::string &Name, int32_t Duration) override {
+    Loads.push_back("Sound " + Name + " " + std::to_string(Duration));
+    return SoundFiles.count(Name) ? new TTestSound() : nullptr;
+  }
+  TfwCEMusic *DoLoadMusic(const std::string &Name) override {
+    Loads.push_back("Music " + Name);
+    return MusicFiles.count(Name) ? new TTestMusic() : nullptr;
+  }
+  TfwCEFont *DoLoadFont(const std::string &Name, int32_t Size) override {
+    Loads.push_back("Font " + Name + " " + std::to_string(Size));
+    return FontFiles.count(Name) ? new TTestFont() : nullptr;
+  }
   TfwCEInputStates *CreateInputStates() override { return new TTestInputStates(); }
   TfwCESurface *Init(int32_t W, int32_t H, int32_t) override {
     Calls.push_back("Init");
