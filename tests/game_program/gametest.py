@@ -281,7 +281,7 @@ class XServer:
         self.proc = subprocess.Popen(
             # Bounded in time, should this driver be killed before it closes it.
             ["timeout", "-k", "5", "600", "Xvfb", "-displayfd", str(w), "-screen", "0", "640x480x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(w)
         number = b""
@@ -343,8 +343,16 @@ class Game:
             env["SDL_DISKAUDIODELAY"] = "92"
         self.stdout = open(os.path.join(self.dir, "stdout.txt"), "wb")
         self.started = time.time()
+        cmd = ["timeout", "-k", "2", str(self.time_limit)]
+        preload = os.environ.get("GAME_PRELOAD", "").strip()
+        if preload:
+            # The frame probe paces the unchanged program to about 100 frames
+            # a second, as a handheld's display would, so that a walk of a few
+            # seconds stays inside the scroll band however busy the machine
+            # is. Only the game gets the preloaded libraries, not timeout.
+            cmd += ["env", "LD_PRELOAD=" + preload, "FRAME_PROBE_DELAY_MS=10"]
         self.proc = subprocess.Popen(
-            ["timeout", "-k", "2", str(self.time_limit), self.program], cwd=self.dir, env=env,
+            cmd + [self.program], cwd=self.dir, env=env,
             stdout=self.stdout, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True)
         return self
 

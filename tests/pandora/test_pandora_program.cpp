@@ -5,7 +5,6 @@
 
 #include <csignal>
 
-#include "ChildProcess.h"
 #include "TestProcess.h"
 
 namespace {

@@ -1,4 +1,4 @@
-/* A frame probe, loaded with LD_PRELOAD beside the scripted joystick, that
+/* A frame probe, loaded with LD_PRELOAD into an unchanged game program, that
  * lets a test watch the unchanged program from outside. It passes every call
  * on to SDL and SDL_ttf and, as the environment asks:
  *   FRAME_PROBE_JOURNAL=<file>   one line per SDL_Flip:
