@@ -1,7 +1,8 @@
-# make run    install what is missing, build, and run the Pandora program
+# make run    install what running needs, build the Pandora program and run it
 # make test   the same set-up plus the test tools; build everything and run the suite
 # make bench  build and run the frame benchmark
 # SANITIZE=1  builds in a separate folder with AddressSanitizer and UBSan
+# EXTRA_CMAKE_FLAGS  more options for CMake's configure step
 
 SANITIZE ?= 0
 JOBS ?= $(shell nproc)
@@ -13,8 +14,12 @@ else
 BUILD ?= build
 CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
+CMAKE_FLAGS += $(EXTRA_CMAKE_FLAGS)
 
-.PHONY: run test bench deps-run deps-test configure build
+# What running the game needs: the program and its data/ folder.
+RUN_TARGETS = game-pandora assets
+
+.PHONY: run test bench build-run check-display deps-run deps-test
 
 deps-run:
 	@bash tools/install-deps.sh run
@@ -22,20 +27,25 @@ deps-run:
 deps-test:
 	@bash tools/install-deps.sh test
 
-configure:
+# Without a display SDL falls back on its text-mode driver and fills the
+# terminal; $(error) stops make with this one line.
+check-display:
+	$(if $(DISPLAY)$(SDL_VIDEODRIVER),,$(error The game needs an X display: run it in a desktop session, or as 'xvfb-run make run'))
+
+build-run: deps-run
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 
-build: configure
-	cmake --build $(BUILD) -j $(JOBS)
-
-run: deps-run build
-	@if [ ! -x $(BUILD)/run/game-pandora ]; then \
-	  echo "game-pandora is not built yet: its platform layer is missing" >&2; exit 1; fi
+run: check-display
+	@$(MAKE) --no-print-directory build-run
 	cd $(BUILD)/run && ./game-pandora
 
-test: deps-test build
+test: deps-test
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DBUILD_TESTING=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
-bench: deps-test build
-	@if [ ! -x $(BUILD)/bench/game-bench ]; then echo "no benchmark built" >&2; exit 1; fi
+bench: deps-test
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DFW_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS) --target game-bench assets
 	cd $(BUILD)/run && ../bench/game-bench

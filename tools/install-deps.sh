@@ -34,5 +34,8 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   as_root=(sudo)
 fi
-"${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt run (a second build, the system's own updates) may hold the lock.
+apt_opts=(-o DPkg::Lock::Timeout=600)
+"${as_root[@]}" apt-get "${apt_opts[@]}" update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get "${apt_opts[@]}" install -y -qq --no-install-recommends "${missing[@]}"
