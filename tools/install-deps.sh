@@ -2,6 +2,10 @@
 # Installs the Debian packages the build needs, only those missing.
 #   tools/install-deps.sh run    what building and running the game needs
 #   tools/install-deps.sh test   the same plus the test and benchmark tools
+#   tools/install-deps.sh arm    what building the ARM packages needs: the run
+#                                set, the cross compilers and qemu-user (the
+#                                ARM libraries go into a private sysroot)
+#   tools/install-deps.sh test arm   both sets
 set -euo pipefail
 
 RUN_PACKAGES=(
@@ -14,11 +18,19 @@ TEST_PACKAGES=(
   xvfb xauth xdotool x11-apps imagemagick sox python3 valgrind
 )
 
-case "${1:-run}" in
-  run) wanted=("${RUN_PACKAGES[@]}") ;;
-  test) wanted=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
-esac
+ARM_PACKAGES=(
+  g++-arm-linux-gnueabi g++-arm-linux-gnueabihf qemu-user
+)
+
+wanted=("${RUN_PACKAGES[@]}")
+for set in "${@:-run}"; do
+  case "$set" in
+    run) ;;
+    test) wanted+=("${TEST_PACKAGES[@]}") ;;
+    arm) wanted+=("${ARM_PACKAGES[@]}") ;;
+    *) echo "usage: $0 run|test|arm..." >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for pkg in "${wanted[@]}"; do

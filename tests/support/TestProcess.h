@@ -77,6 +77,19 @@ inline std::vector<std::string> SplitLines(const std::string &Text, const std::s
   return Lines;
 }
 
+// The emulator a cross build runs its programs under (qemu-user and its
+// options), or none: the words to put in front of a program to start it.
+inline std::vector<std::string> EmulatorWords() {
+  std::vector<std::string> Words;
+#ifdef FW_TEST_EMULATOR
+  std::istringstream In(FW_TEST_EMULATOR);
+  for (std::string W; In >> W;) Words.push_back(W);
+#endif
+  return Words;
+}
+
+inline bool UnderEmulator() { return !EmulatorWords().empty(); }
+
 // A program started as a child that the test can signal while it runs.
 class TChild {
 public:
@@ -89,6 +102,12 @@ public:
     int OutFd = mkstemp(OutTmpl);
     if (OutFd < 0) throw std::runtime_error("mkstemp failed");
     FOutFile = OutTmpl;
+    std::vector<std::string> Words = EmulatorWords();
+    Words.push_back(Exe);
+    Words.insert(Words.end(), Args.begin(), Args.end());
+    std::vector<char *> Argv;
+    for (auto &W : Words) Argv.push_back(const_cast<char *>(W.c_str()));
+    Argv.push_back(nullptr);
     FPid = fork();
     if (FPid < 0) throw std::runtime_error("fork failed");
     if (FPid == 0) {
@@ -102,11 +121,7 @@ public:
       sigemptyset(&None);
       sigprocmask(SIG_SETMASK, &None, nullptr);
       for (const auto &E : Env) putenv(const_cast<char *>(E.c_str()));
-      std::vector<char *> Argv;
-      Argv.push_back(const_cast<char *>(Exe.c_str()));
-      for (const auto &A : Args) Argv.push_back(const_cast<char *>(A.c_str()));
-      Argv.push_back(nullptr);
-      execv(Exe.c_str(), Argv.data());
+      execvp(Argv[0], Argv.data());
       _exit(127);
     }
     close(OutFd);
