@@ -92,20 +92,26 @@ class Run:
             f.write(script)
         self.journal = os.path.join(self.dir, "frames.journal")
         env = dict(os.environ)
+        # The dummy video driver, or x11 on the X server the caller started.
+        video = os.environ.get("CAANOO_TEST_VIDEODRIVER", "dummy")
         env.update({
-            "SDL_VIDEODRIVER": "dummy",
+            "SDL_VIDEODRIVER": video,
             "SDL_AUDIODRIVER": "dummy",
             "SCRIPTED_JOYSTICK": self.script,
             "FRAME_PROBE_JOURNAL": self.journal,
             # Frames paced like a handheld display's, about 100 a second at most.
             "FRAME_PROBE_DELAY_MS": "10",
         })
-        env.pop("DISPLAY", None)
+        if video == "dummy":
+            env.pop("DISPLAY", None)
         self.stdout = open(os.path.join(self.dir, "stdout.txt"), "wb")
         self.stderr = open(os.path.join(self.dir, "stderr.txt"), "wb")
-        # Only the game gets the preloaded libraries, not timeout or env.
-        cmd = ["timeout", "-k", "5", str(limit), "env", "--default-signal=INT,TERM",
-               "LD_PRELOAD=" + " ".join(args.preload), os.path.abspath(args.game)]
+        # Only the game gets the preloaded libraries, not timeout or env (nor
+        # the emulator of a cross build, which hands them to the game).
+        emulator = os.environ.get("FW_TEST_EMULATOR", "").split()
+        preload = ("QEMU_SET_ENV=LD_PRELOAD=" if emulator else "LD_PRELOAD=") + " ".join(args.preload)
+        cmd = (["timeout", "-k", "5", str(limit), "env", "--default-signal=INT,TERM", preload] +
+               emulator + [os.path.abspath(args.game)])
         self.proc = subprocess.Popen(cmd, cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
                                      stdout=self.stdout, stderr=self.stderr)
 

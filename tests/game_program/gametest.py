@@ -344,15 +344,19 @@ class Game:
         self.stdout = open(os.path.join(self.dir, "stdout.txt"), "wb")
         self.started = time.time()
         cmd = ["timeout", "-k", "2", str(self.time_limit)]
+        # A cross build runs the game under its emulator, which hands the
+        # preloaded libraries to the game.
+        emulator = os.environ.get("FW_TEST_EMULATOR", "").split()
         preload = os.environ.get("GAME_PRELOAD", "").strip()
         if preload:
             # The frame probe paces the unchanged program to about 100 frames
             # a second, as a handheld's display would, so that a walk of a few
             # seconds stays inside the scroll band however busy the machine
             # is. Only the game gets the preloaded libraries, not timeout.
-            cmd += ["env", "LD_PRELOAD=" + preload, "FRAME_PROBE_DELAY_MS=10"]
+            cmd += ["env", ("QEMU_SET_ENV=LD_PRELOAD=" if emulator else "LD_PRELOAD=") + preload,
+                    "FRAME_PROBE_DELAY_MS=10"]
         self.proc = subprocess.Popen(
-            cmd + [self.program], cwd=self.dir, env=env,
+            cmd + emulator + [self.program], cwd=self.dir, env=env,
             stdout=self.stdout, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True)
         return self
 

@@ -102,10 +102,10 @@ def wait_for_scene(game, states, seconds=5.0):
         time.sleep(0.05)
 
 
-def quit_with_escape(game):
-    game.hold("Escape", 0.2)
+def quit_with_escape(game, key="Escape"):
+    game.hold(key, 0.2)
     status = game.wait(15)
-    check(status == 0, "Escape: exit status %r, expected 0" % status)
+    check(status == 0, "%s: exit status %r, expected 0" % (key, status))
     return game.log()
 
 
@@ -233,6 +233,15 @@ def case_escape(game, args):
     time.sleep(0.3)
     log = quit_with_escape(game)
     check(log == expected_log(game.dir) + ["enter main loop"], "log after Escape:\n" + "\n".join(log or []))
+
+
+def case_key_e(game, args):
+    """The Pandora's second quit key."""
+    game.start()
+    game.find_window()
+    time.sleep(0.3)
+    log = quit_with_escape(game, "e")
+    check(log == expected_log(game.dir) + ["enter main loop"], "log after e:\n" + "\n".join(log or []))
 
 
 def music_offset(left, music_left, volume=20):

@@ -53,7 +53,8 @@ ARGS=()
 mkdir "$WORK/run"
 cd "$WORK/run" || fail "no scratch folder"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-timeout -k 2 40 env --default-signal=INT "$PROGRAM" "${ARGS[@]}" >"$WORK/stdout" 2>"$WORK/stderr" &
+# In a cross build FW_TEST_EMULATOR (qemu-user and its options) runs it.
+timeout -k 2 40 env --default-signal=INT ${FW_TEST_EMULATOR:-} "$PROGRAM" "${ARGS[@]}" >"$WORK/stdout" 2>"$WORK/stderr" &
 TPID=$!
 
 W=$(timeout 15 xdotool search --sync --onlyvisible --classname "^${NAME}\$" 2>/dev/null | head -1)
@@ -145,12 +146,12 @@ case "$CASE" in
     ;;
   close_request)
     [ -x "$CLOSE_HELPER" ] || fail "no close-request helper"
-    "$CLOSE_HELPER" "$W" || fail "close request not sent"
+    ${FW_TEST_EMULATOR:-} "$CLOSE_HELPER" "$W" || fail "close request not sent"
     hold Right 0.2
     xdotool keydown Up Left
     sleep 0.2
     xdotool keyup Up Left
-    "$CLOSE_HELPER" "$W"
+    ${FW_TEST_EMULATOR:-} "$CLOSE_HELPER" "$W"
     sleep 0.5
     running || fail "a close request or a cursor key ended the program"
     hold e 0.3
