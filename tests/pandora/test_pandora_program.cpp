@@ -29,6 +29,26 @@ TRun RunEmpty(const std::vector<std::string> &Args, const std::vector<std::strin
 
 const Lines Started = {"Starting game", "init screen", "hide mouse cursor", "engine init done", "enter main loop"};
 
+// Under qemu-user a process's caught-signal mask is qemu's own, set before
+// the program installs its handlers. There the test preloads the frame probe
+// and waits for the first frame instead: the handlers are in place long before.
+std::vector<std::string> Watched(std::vector<std::string> Env, const TTempDir &Dir) {
+  if (UnderEmulator()) {
+    Env.push_back("QEMU_SET_ENV=LD_PRELOAD=" FRAME_PROBE);
+    Env.push_back("FRAME_PROBE_JOURNAL=" + Dir.File("frames.journal"));
+  }
+  return Env;
+}
+
+bool WaitUntilHandled(TChild &P, int Sig, const TTempDir &Dir) {
+  if (!UnderEmulator()) return P.WaitUntilCaught(Sig, 5000);
+  for (int I = 0; I < 3000 && P.Running(); ++I) {
+    if (!ReadFile(Dir.File("frames.journal")).empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 }  // namespace
 
 TEST(PandoraProgram, WhenSDLCannotStartTheBodyEndsAfterOneLine) {
@@ -60,8 +80,8 @@ TEST(PandoraProgram, WithNoAudioDeviceTheScreenStillOpensAndNoVolumeIsSet) {
 
 TEST(PandoraProgram, WithNoAudioDeviceTheProgramStillRuns) {
   TTempDir Dir;
-  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=nonexistent"});
-  ASSERT_TRUE(P.WaitUntilCaught(SIGTERM, 5000));
+  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Watched({"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=nonexistent"}, Dir));
+  ASSERT_TRUE(WaitUntilHandled(P, SIGTERM, Dir));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_TRUE(P.Running());
   kill(P.Pid(), SIGTERM);
@@ -86,8 +106,8 @@ TEST(PandoraProgram, AFailedVideoModeEndsInitWithItsLine) {
 
 TEST(PandoraProgram, TheShowCursorFlagShowsTheCursor) {
   TTempDir Dir;
-  TChild P(EMPTY_PROGRAM, {"cursor"}, Dir.Path(), Dummy);
-  ASSERT_TRUE(P.WaitUntilCaught(SIGTERM, 5000));
+  TChild P(EMPTY_PROGRAM, {"cursor"}, Dir.Path(), Watched(Dummy, Dir));
+  ASSERT_TRUE(WaitUntilHandled(P, SIGTERM, Dir));
   kill(P.Pid(), SIGTERM);
   EXPECT_EQ(P.Wait(5000), 0);
   EXPECT_EQ(SplitLines(ReadFile(Dir.File("output.log"))),
@@ -96,8 +116,8 @@ TEST(PandoraProgram, TheShowCursorFlagShowsTheCursor) {
 
 TEST(PandoraProgram, SIGTERMEndsTheLoopWithACompleteLogAndStatusZero) {
   TTempDir Dir;
-  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Dummy);
-  ASSERT_TRUE(P.WaitUntilCaught(SIGTERM, 5000));
+  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Watched(Dummy, Dir));
+  ASSERT_TRUE(WaitUntilHandled(P, SIGTERM, Dir));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(P.Running()) << "the empty loop runs until it is told to stop";
   kill(P.Pid(), SIGTERM);
@@ -109,8 +129,8 @@ TEST(PandoraProgram, SIGTERMEndsTheLoopWithACompleteLogAndStatusZero) {
 
 TEST(PandoraProgram, SIGINTEndsTheLoopWithACompleteLogAndStatusZero) {
   TTempDir Dir;
-  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Dummy);
-  ASSERT_TRUE(P.WaitUntilCaught(SIGINT, 5000));
+  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Watched(Dummy, Dir));
+  ASSERT_TRUE(WaitUntilHandled(P, SIGINT, Dir));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   kill(P.Pid(), SIGINT);
   EXPECT_EQ(P.Wait(5000), 0);
@@ -118,9 +138,10 @@ TEST(PandoraProgram, SIGINTEndsTheLoopWithACompleteLogAndStatusZero) {
 }
 
 TEST(PandoraProgram, ASignalDuringStartUpEndsTheFirstFrame) {
+  if (UnderEmulator()) GTEST_SKIP() << "under qemu-user the moment the handler is installed cannot be seen";
   TTempDir Dir;
-  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Dummy);
-  ASSERT_TRUE(P.WaitUntilCaught(SIGTERM, 5000));
+  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Watched(Dummy, Dir));
+  ASSERT_TRUE(WaitUntilHandled(P, SIGTERM, Dir));
   kill(P.Pid(), SIGTERM);
   EXPECT_EQ(P.Wait(5000), 0);
   EXPECT_EQ(SplitLines(ReadFile(Dir.File("output.log"))), Started);
@@ -128,8 +149,8 @@ TEST(PandoraProgram, ASignalDuringStartUpEndsTheFirstFrame) {
 
 TEST(PandoraProgram, AnSIGINTIgnoredFromTheStartStaysIgnored) {
   TTempDir Dir;
-  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Dummy, /*IgnoreSigint=*/true);
-  ASSERT_TRUE(P.WaitUntilCaught(SIGTERM, 5000));
+  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Watched(Dummy, Dir), /*IgnoreSigint=*/true);
+  ASSERT_TRUE(WaitUntilHandled(P, SIGTERM, Dir));
   kill(P.Pid(), SIGINT);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(P.Running());
