@@ -75,11 +75,12 @@ host-mkassets:
 	cmake -S . -B $(HOST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(EXTRA_CMAKE_FLAGS)
 	cmake --build $(HOST_BUILD) -j $(JOBS) --target mkassets
 
-$(CROSS)/sysroot-%/.sysroot-stamp: FORCE
+# sysroot-<arch>: the script reuses a sysroot whose package list is unchanged.
+sysroot-%:
 	bash tools/make-sysroot.sh $* $(CROSS)/sysroot-$*
 
 # configure-<arch>: the cross build of that architecture's flavour.
-configure-%: $(CROSS)/sysroot-%/.sysroot-stamp host-mkassets
+configure-%: sysroot-% host-mkassets
 	cmake -S . -B $(CROSS)/$* -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$*.cmake \
 	  -DFW_SYSROOT=$(abspath $(CROSS))/sysroot-$* -DFW_FLAVOURS=$(FLAVOUR_$*) \
 	  -DFW_HOST_MKASSETS=$(HOST_MKASSETS) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(ARM_CMAKE_FLAGS) $(EXTRA_CMAKE_FLAGS)
@@ -103,6 +104,3 @@ test-arm-%:
 
 test-arm: deps-test-arm
 	@$(MAKE) --no-print-directory $(addprefix test-arm-,$(ARM_ARCHES))
-
-.PHONY: FORCE
-FORCE:
