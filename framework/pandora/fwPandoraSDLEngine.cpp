@@ -21,6 +21,7 @@ void TfwPandoraSDLEngine::UpdateInput() {
 }
 
 bool TfwPandoraSDLEngine::QuitRequested() {
+  TakeQuitSignal();
   if (InputStates && InputStates->IsKeyDown(QuitKeyEscape, 0)) FQuitRequested = true;
   return FQuitRequested;
 }

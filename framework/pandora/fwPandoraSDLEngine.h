@@ -14,7 +14,7 @@ public:
   TfwCESurface *Init(int32_t Width, int32_t Height, int32_t Bpp) override;
   // Refreshes the input states; key 101 raises the quit request.
   void UpdateInput() override;
-  // Escape raises the quit request; answers it.
+  // Escape or a quit signal raises the quit request; answers it.
   bool QuitRequested() override;
 
   static constexpr int32_t QuitKeyE = 101;      // SDLK_e

@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "TestProcess.h"
 #include "fwLogging.h"
@@ -16,6 +19,29 @@ static long SizeOnDisk(const std::string &Path) {
   struct stat St;
   return stat(Path.c_str(), &St) == 0 ? static_cast<long>(St.st_size) : -1;
 }
+
+// Points this process's standard output at Path for the object's lifetime.
+class TStdoutTo {
+public:
+  explicit TStdoutTo(const char *Path) {
+    std::fflush(stdout);
+    FSaved = dup(1);
+    int Fd = open(Path, O_WRONLY);
+    if (Fd >= 0) {
+      dup2(Fd, 1);
+      close(Fd);
+    }
+  }
+  ~TStdoutTo() {
+    std::fflush(stdout);
+    std::clearerr(stdout);
+    dup2(FSaved, 1);
+    close(FSaved);
+  }
+
+private:
+  int FSaved;
+};
 
 class Logging : public ::testing::Test {
 protected:
@@ -44,6 +70,20 @@ TEST_F(Logging, FileGrowsInWholeBlocksAndIsCompleteAfterClose) {
   }
   fwLoggingShutdown();
   EXPECT_EQ(ReadFile(LogPath), Expected);
+}
+
+TEST_F(Logging, AnExactlyFullBlockWaitsForTheNextText) {
+  fwLoggingStartup();
+  // Two lines that fill the 256 bytes exactly, then one more.
+  const std::string A(100 - LineEnd.size(), 'a'), B(156 - LineEnd.size(), 'b');
+  Log(A);
+  Log(B);
+  EXPECT_EQ(SizeOnDisk(LogPath), 0) << "a full buffer is written only when the next text arrives";
+  Log("c");
+  EXPECT_EQ(SizeOnDisk(LogPath), 256);
+  EXPECT_EQ(ReadFile(LogPath), A + LineEnd + B + LineEnd);
+  fwLoggingShutdown();
+  EXPECT_EQ(ReadFile(LogPath), A + LineEnd + B + LineEnd + "c" + LineEnd);
 }
 
 TEST_F(Logging, LinesAreTheMessagesUnchanged) {
@@ -89,4 +129,31 @@ TEST_F(Logging, AFailingWriteRaisesWhenTheBufferOverflowsAndAtClose) {
   Log("more");
   EXPECT_THROW(fwLoggingShutdown(), EInOutError);
   EXPECT_EQ(Logger, nullptr);
+}
+
+TEST_F(Logging, AFailedWriteOfStandardOutputRaisesAndLeavesTheLineOutOfTheFile) {
+  fwLoggingStartup();
+  Log("before");
+  // Longer than stdio's buffer, so that it reaches the device at once.
+  const std::string Long(64 * 1024, 'z');
+  {
+    TStdoutTo Full("/dev/full");
+#if defined(FW_TARGET_WINDOWS)
+    EXPECT_NO_THROW(Log(Long)) << "nothing goes to standard output";
+#else
+    try {
+      Log(Long);
+      FAIL() << "no error";
+    } catch (const EInOutError &E) {
+      EXPECT_NE(std::string(E.what()).find("standard output"), std::string::npos) << E.what();
+    }
+#endif
+  }
+  Log("after");
+  fwLoggingShutdown();
+#if defined(FW_TARGET_WINDOWS)
+  EXPECT_EQ(ReadFile(LogPath), "before" + LineEnd + Long + LineEnd + "after" + LineEnd);
+#else
+  EXPECT_EQ(ReadFile(LogPath), "before" + LineEnd + "after" + LineEnd);
+#endif
 }

@@ -1,8 +1,9 @@
 // TfwCustomSDLEngine on real SDL (dummy drivers): the loaders, colours,
 // volumes, clock, the shared start-up steps the platform engines call, and
-// the quit request raised by SIGINT and SIGTERM.
+// the quit request raised by SIGINT, SIGTERM and SIGHUP.
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 #include "SdlTestSupport.h"
@@ -416,26 +417,22 @@ protected:
 
 }  // namespace
 
-TEST_F(Signals, SIGTERMRaisesTheQuitRequestAtTheNextPump) {
-  TProbeEngine E(false, false);
-  ASSERT_TRUE(HandlerInstalled(SIGTERM));
-  E.PumpEvents();
-  EXPECT_FALSE(E.QuitFlag());
-  std::raise(SIGTERM);
-  EXPECT_TRUE(TfwCustomSDLEngine::SignalQuitPending());
-  EXPECT_FALSE(E.QuitFlag());
-  E.PumpEvents();
-  EXPECT_TRUE(E.QuitFlag());
-  E.PumpEvents();
-  EXPECT_TRUE(E.QuitFlag()) << "the request stays raised";
-}
-
-TEST_F(Signals, SIGINTRaisesTheQuitRequestToo) {
-  TProbeEngine E(false, false);
-  ASSERT_TRUE(HandlerInstalled(SIGINT));
-  std::raise(SIGINT);
-  E.PumpEvents();
-  EXPECT_TRUE(E.QuitFlag());
+TEST_F(Signals, EachQuitSignalRaisesTheQuitRequestAtTheNextPump) {
+  for (int Sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(Sig));
+    TfwCustomSDLEngine::ClearSignalQuit();
+    TProbeEngine E(false, false);
+    ASSERT_TRUE(HandlerInstalled(Sig));
+    E.PumpEvents();
+    EXPECT_FALSE(E.QuitFlag());
+    std::raise(Sig);
+    EXPECT_TRUE(TfwCustomSDLEngine::SignalQuitPending());
+    EXPECT_FALSE(E.QuitFlag());
+    E.PumpEvents();
+    EXPECT_TRUE(E.QuitFlag());
+    E.PumpEvents();
+    EXPECT_TRUE(E.QuitFlag()) << "the request stays raised";
+  }
 }
 
 TEST_F(Signals, TheHandlersSurviveSDLInitAndSDLQuit) {
