@@ -23,10 +23,10 @@ static const char LineEnd[] = "\n";
 TfwLogger *Logger = nullptr;
 
 // Holds back the asynchronous signals for the time of one write (those the
-// write itself may raise pass). The SDL
-// engine's quit handlers do not restart the calls they interrupt, and a write
-// cut short by one would lose its text: C stdio drops what it had buffered
-// when a write fails. The signal is delivered as soon as the write is done.
+// write itself may raise pass). The SDL engine's quit handlers do not restart
+// the calls they interrupt, and a write cut short by one would lose its text:
+// C stdio drops what it had buffered when a write fails. The signal is
+// delivered as soon as the write is done.
 class TWriteGuard {
 public:
   TWriteGuard() {

@@ -21,7 +21,8 @@ public:
   static constexpr int32_t QuitKeyEscape = 27;  // SDLK_ESCAPE
 };
 
-// Registered by Init as an at-exit procedure: SDL_Quit.
+// Registered at exit by Init: shuts SDL down before the engine is released.
 void QuitSDL();
-// Handed to Mix_HookMusicFinished: MusicFinished of the global engine.
+// SDL_mixer's music-finished callback (runs on the audio thread): tells the
+// global engine.
 void MusicFinishedHook();
