@@ -33,7 +33,7 @@ def check(cond, what):
 def program_command(program):
     """The one place a program is started from: whatever must run it (an
     emulator) goes in front of it here."""
-    return [os.path.abspath(program)]
+    return os.environ.get("FW_TEST_EMULATOR", "").split() + [os.path.abspath(program)]
 
 
 def scratch_data(data_dir, target, floor):
