@@ -261,7 +261,6 @@ TEST_F(Music, AGoodFileLoadsAndLogsNothing) {
   EXPECT_EQ(TakeLog(), std::vector<std::string>{});
 }
 
-#if defined(LAME_PROGRAM)
 TEST_F(Music, AnMP3FileLoadsAndPlays) {
   std::string Mp3 = File("piece.mp3");
   std::string Cmd = std::string(LAME_PROGRAM) + " --quiet -b 64 '" + Piece + "' '" + Mp3 + "'";
@@ -270,7 +269,6 @@ TEST_F(Music, AnMP3FileLoadsAndPlays) {
   EXPECT_TRUE(M->Play(20, true, 0));
   EXPECT_TRUE(M->IsPlaying());
 }
-#endif
 
 TEST_F(Music, AMissingFileFailsAndAFailedReloadLeavesNoPiece) {
   auto M = Loaded(Piece);
