@@ -479,7 +479,12 @@ int main(int argc, char **argv) {
     printf("\nverdict: nothing measured\n");
     return 1;
   }
-  printf("\nverdict: framework / direct SDL = %.3f (%s, the larger of both settings): %s\n", Verdict->Ratio,
-         Verdict->What.c_str(), Verdict->Ratio <= Target ? "within 1.05" : "OVER 1.05");
+#if defined(__SANITIZE_ADDRESS__)
+  const char *Build = " (a sanitizer build: the instrumented code's figures, not the game's)";
+#else
+  const char *Build = "";
+#endif
+  printf("\nverdict: framework / direct SDL = %.3f (%s, the larger of both settings): %s%s\n", Verdict->Ratio,
+         Verdict->What.c_str(), Verdict->Ratio <= Target ? "within 1.05" : "OVER 1.05", Build);
   return 0;
 }
