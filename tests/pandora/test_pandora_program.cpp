@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "FrameJournal.h"
 #include "TestProcess.h"
 
 namespace {
@@ -12,6 +13,15 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const std::vector<std::string> Dummy = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+
+// Generous, as a loaded machine may need it; a passing run waits only as long
+// as the program takes.
+const int WaitMs = 60000;
+
+std::vector<std::string> With(std::vector<std::string> Env, const TFrameJournal &Journal) {
+  for (auto &E : Journal.Env()) Env.push_back(E);
+  return Env;
+}
 
 struct TRun {
   int Status;
@@ -28,26 +38,6 @@ TRun RunEmpty(const std::vector<std::string> &Args, const std::vector<std::strin
 }
 
 const Lines Started = {"Starting game", "init screen", "hide mouse cursor", "engine init done", "enter main loop"};
-
-// Under qemu-user a process's caught-signal mask is qemu's own, set before
-// the program installs its handlers. There the test preloads the frame probe
-// and waits for the first frame instead: the handlers are in place long before.
-std::vector<std::string> Watched(std::vector<std::string> Env, const TTempDir &Dir) {
-  if (UnderEmulator()) {
-    Env.push_back("QEMU_SET_ENV=LD_PRELOAD=" FRAME_PROBE);
-    Env.push_back("FRAME_PROBE_JOURNAL=" + Dir.File("frames.journal"));
-  }
-  return Env;
-}
-
-bool WaitUntilHandled(TChild &P, int Sig, const TTempDir &Dir) {
-  if (!UnderEmulator()) return P.WaitUntilCaught(Sig, 5000);
-  for (int I = 0; I < 3000 && P.Running(); ++I) {
-    if (!ReadFile(Dir.File("frames.journal")).empty()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -80,12 +70,12 @@ TEST(PandoraProgram, WithNoAudioDeviceTheScreenStillOpensAndNoVolumeIsSet) {
 
 TEST(PandoraProgram, WithNoAudioDeviceTheProgramStillRuns) {
   TTempDir Dir;
-  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Watched({"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=nonexistent"}, Dir));
-  ASSERT_TRUE(WaitUntilHandled(P, SIGTERM, Dir));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  TFrameJournal Journal(Dir);
+  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), With({"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=nonexistent"}, Journal));
+  ASSERT_TRUE(Journal.WaitFor(10, P)) << "the frame loop runs";
   ASSERT_TRUE(P.Running());
   kill(P.Pid(), SIGTERM);
-  EXPECT_EQ(P.Wait(5000), 0);
+  EXPECT_EQ(P.Wait(WaitMs), 0);
   EXPECT_EQ(SplitLines(ReadFile(Dir.File("output.log"))),
             (Lines{"Starting game", "init screen", "audio not initialized", "hide mouse cursor", "engine init done",
                    "enter main loop"}));
@@ -106,22 +96,24 @@ TEST(PandoraProgram, AFailedVideoModeEndsInitWithItsLine) {
 
 TEST(PandoraProgram, TheShowCursorFlagShowsTheCursor) {
   TTempDir Dir;
-  TChild P(EMPTY_PROGRAM, {"cursor"}, Dir.Path(), Watched(Dummy, Dir));
-  ASSERT_TRUE(WaitUntilHandled(P, SIGTERM, Dir));
+  // Under qemu-user the caught-signal mask is qemu's own, set before the
+  // program installs its handler: there the test waits for a frame instead.
+  TFrameJournal Journal(Dir);
+  TChild P(EMPTY_PROGRAM, {"cursor"}, Dir.Path(), UnderEmulator() ? With(Dummy, Journal) : Dummy);
+  ASSERT_TRUE(UnderEmulator() ? Journal.WaitFor(1, P) : P.WaitUntilCaught(SIGTERM, WaitMs));
   kill(P.Pid(), SIGTERM);
-  EXPECT_EQ(P.Wait(5000), 0);
+  EXPECT_EQ(P.Wait(WaitMs), 0);
   EXPECT_EQ(SplitLines(ReadFile(Dir.File("output.log"))),
             (Lines{"Starting game", "init screen", "show mouse cursor", "engine init done", "enter main loop"}));
 }
 
 TEST(PandoraProgram, SIGTERMEndsTheLoopWithACompleteLogAndStatusZero) {
   TTempDir Dir;
-  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Watched(Dummy, Dir));
-  ASSERT_TRUE(WaitUntilHandled(P, SIGTERM, Dir));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(P.Running()) << "the empty loop runs until it is told to stop";
+  TFrameJournal Journal(Dir);
+  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), With(Dummy, Journal));
+  ASSERT_TRUE(Journal.WaitFor(10, P)) << "the empty loop runs until it is told to stop";
   kill(P.Pid(), SIGTERM);
-  EXPECT_EQ(P.Wait(5000), 0);
+  EXPECT_EQ(P.Wait(WaitMs), 0);
   std::string Raw = ReadFile(Dir.File("output.log"));
   EXPECT_EQ(SplitLines(Raw), Started);
   EXPECT_EQ(P.Stdout(), Raw);
@@ -129,33 +121,35 @@ TEST(PandoraProgram, SIGTERMEndsTheLoopWithACompleteLogAndStatusZero) {
 
 TEST(PandoraProgram, SIGINTEndsTheLoopWithACompleteLogAndStatusZero) {
   TTempDir Dir;
-  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Watched(Dummy, Dir));
-  ASSERT_TRUE(WaitUntilHandled(P, SIGINT, Dir));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  TFrameJournal Journal(Dir);
+  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), With(Dummy, Journal));
+  ASSERT_TRUE(Journal.WaitFor(10, P)) << "the frame loop runs";
   kill(P.Pid(), SIGINT);
-  EXPECT_EQ(P.Wait(5000), 0);
+  EXPECT_EQ(P.Wait(WaitMs), 0);
   EXPECT_EQ(SplitLines(ReadFile(Dir.File("output.log"))), Started);
 }
 
 TEST(PandoraProgram, ASignalDuringStartUpEndsTheFirstFrame) {
   if (UnderEmulator()) GTEST_SKIP() << "under qemu-user the moment the handler is installed cannot be seen";
   TTempDir Dir;
-  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Watched(Dummy, Dir));
-  ASSERT_TRUE(WaitUntilHandled(P, SIGTERM, Dir));
+  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Dummy);
+  ASSERT_TRUE(P.WaitUntilCaught(SIGTERM, WaitMs));
   kill(P.Pid(), SIGTERM);
-  EXPECT_EQ(P.Wait(5000), 0);
+  EXPECT_EQ(P.Wait(WaitMs), 0);
   EXPECT_EQ(SplitLines(ReadFile(Dir.File("output.log"))), Started);
 }
 
 TEST(PandoraProgram, AnSIGINTIgnoredFromTheStartStaysIgnored) {
   TTempDir Dir;
-  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Watched(Dummy, Dir), /*IgnoreSigint=*/true);
-  ASSERT_TRUE(WaitUntilHandled(P, SIGTERM, Dir));
+  TFrameJournal Journal(Dir);
+  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), With(Dummy, Journal), /*IgnoreSigint=*/true);
+  ASSERT_TRUE(Journal.WaitFor(10, P)) << "the frame loop runs";
   kill(P.Pid(), SIGINT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Frames after the signal: a quit request it made would have been read.
+  EXPECT_TRUE(Journal.WaitForMore(20, P));
   EXPECT_TRUE(P.Running());
   kill(P.Pid(), SIGTERM);
-  EXPECT_EQ(P.Wait(5000), 0);
+  EXPECT_EQ(P.Wait(WaitMs), 0);
   EXPECT_EQ(SplitLines(ReadFile(Dir.File("output.log"))), Started);
 }
 
@@ -163,9 +157,9 @@ TEST(PandoraProgram, TheRealGameStartsTheEngineTheSameWay) {
   // Whatever the game's scene does without data/, its engine starts as above.
   TTempDir Dir;
   TChild P(GAME_PANDORA, {}, Dir.Path(), Dummy);
-  for (int I = 0; I < 300 && P.Running(); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int I = 0; I < 3000 && P.Running(); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (P.Running()) kill(P.Pid(), SIGTERM);
-  EXPECT_NE(P.Wait(5000), -1);
+  EXPECT_NE(P.Wait(WaitMs), -1);
   Lines Log = SplitLines(ReadFile(Dir.File("output.log")));
   ASSERT_GE(Log.size(), 4u);
   EXPECT_EQ(Lines(Log.begin(), Log.begin() + 4),
