@@ -150,8 +150,10 @@ licence FreeType LICENSE.TXT docs/FTL.TXT debian/copyright
 # --- GoogleTest for the cross-built suite (Debian's googletest sources) ----------
 if [ -d /usr/src/googletest ]; then
   echo "GoogleTest"
+  # The POSIX thread model, as the project's toolchain file: GoogleTest
+  # needs std::mutex.
   cmake -S /usr/src/googletest -B "$SRC/gtest" -DCMAKE_SYSTEM_NAME=Windows \
-    -DCMAKE_C_COMPILER=$HOST-gcc -DCMAKE_CXX_COMPILER=$HOST-g++ \
+    -DCMAKE_C_COMPILER=$HOST-gcc-posix -DCMAKE_CXX_COMPILER=$HOST-g++-posix \
     -DCMAKE_CXX_FLAGS="-msse2 -mfpmath=sse" -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -DCMAKE_INSTALL_PREFIX="$PREFIX" >"$SRC/gtest.log" 2>&1
   cmake --build "$SRC/gtest" -j "$JOBS" >>"$SRC/gtest.log" 2>&1

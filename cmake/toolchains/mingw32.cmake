@@ -6,8 +6,10 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(FW_MINGW_TRIPLET i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${FW_MINGW_TRIPLET}-gcc)
-set(CMAKE_CXX_COMPILER ${FW_MINGW_TRIPLET}-g++)
+# The POSIX thread model: the suite's GoogleTest needs std::mutex and
+# std::thread, which the win32 model's libstdc++ lacks.
+set(CMAKE_C_COMPILER ${FW_MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${FW_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${FW_MINGW_TRIPLET}-windres)
 
 # The toolchain file is read again for every try_compile: the prefix travels
@@ -26,9 +28,10 @@ set(ENV{FW_WINDOWS_LIBS} ${FW_WINDOWS_LIBS})
 # (the map's screen positions) come out differently from the x86-64 build.
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
-# The compiler's runtime goes into the program: no libgcc_s_dw2-1.dll or
-# libstdc++-6.dll beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
+# The compiler's runtime goes into the programs: no libgcc_s_dw2-1.dll,
+# libstdc++-6.dll or libwinpthread-1.dll beside them (the DLLs they load are
+# named by their import libraries and stay DLLs).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${FW_MINGW_TRIPLET} ${FW_WINDOWS_LIBS})
