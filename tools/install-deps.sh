@@ -2,6 +2,9 @@
 # Installs the Debian packages the build needs, only those missing.
 #   tools/install-deps.sh run    what building and running the game needs
 #   tools/install-deps.sh test   the same plus the test and benchmark tools
+#   tools/install-deps.sh windows  the test set plus the Windows cross build:
+#                                MinGW-w64, wine (32-bit, adds the i386
+#                                architecture), dpkg-source, zip
 set -euo pipefail
 
 RUN_PACKAGES=(
@@ -14,10 +17,18 @@ TEST_PACKAGES=(
   xvfb xauth xdotool x11-apps imagemagick sox python3 valgrind
 )
 
+# googletest: the sources the cross build compiles for Windows;
+# libsdl-image1.2-dev/libsdl-ttf2.0-dev (in RUN_PACKAGES): the headers of the
+# Windows stand-ins.
+WINDOWS_PACKAGES=(
+  g++-mingw-w64-i686 dpkg-dev zip googletest wine wine32:i386
+)
+
 case "${1:-run}" in
   run) wanted=("${RUN_PACKAGES[@]}") ;;
   test) wanted=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  windows) wanted=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}") ;;
+  *) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -36,6 +47,12 @@ else
 fi
 # Another apt run (a second build, the system's own updates) may hold the lock.
 apt_opts=(-o DPkg::Lock::Timeout=600)
+# wine32 is an i386 package.
+for pkg in "${missing[@]}"; do
+  if [[ "$pkg" == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${as_root[@]}" dpkg --add-architecture i386
+  fi
+done
 "${as_root[@]}" apt-get "${apt_opts[@]}" update -qq
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
   apt-get "${apt_opts[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -46,6 +46,9 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
 # CTest and gtest_discover_tests run the programs under wine, with the
 # libraries' DLL folder on wine's search path (tools/wine-run.sh).
-find_program(FW_WINE wine REQUIRED)
-get_filename_component(_fw_wine_run ${CMAKE_CURRENT_LIST_DIR}/../../tools/wine-run.sh ABSOLUTE)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${_fw_wine_run} --path ${FW_WINDOWS_LIBS}/bin --)
+# Building and packaging need no wine.
+find_program(FW_WINE wine)
+if(FW_WINE)
+  get_filename_component(_fw_wine_run ${CMAKE_CURRENT_LIST_DIR}/../../tools/wine-run.sh ABSOLUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${_fw_wine_run} --path ${FW_WINDOWS_LIBS}/bin --)
+endif()
