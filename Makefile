@@ -29,7 +29,9 @@ WIN_BUILD ?= build-windows
 WIN_PACKAGE ?= dist/game-windows-win32
 WIN_CMAKE_FLAGS = -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw32.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_WINDOWS_LIBS=$(abspath $(WIN_LIBS))/prefix \
-  -DFW_HOST_MKASSETS=$(abspath $(BUILD))/tools/mkassets
+  -DFW_HOST_MKASSETS=$(abspath $(BUILD))/tools/mkassets \
+  -DFW_HOST_TTF_SIZES=$(abspath $(BUILD))/tests/wine/ttf_sizes \
+  -DFW_WINDOWS_PACKAGE=$(abspath $(WIN_PACKAGE))
 WINEPREFIX_DIR = $(abspath $(WIN_BUILD))/wine
 
 .PHONY: run test bench build-run check-display deps-run deps-test deps-windows
@@ -76,17 +78,22 @@ windows-host-tools: deps-windows
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS) --target mkassets ttf_sizes
 
+# The package needs the program, its two stand-in DLLs and data/; the suite
+# is configured only for test-windows (as make test does natively).
 windows-build: windows-libs windows-host-tools
-	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE_FLAGS) -DBUILD_TESTING=ON
-	cmake --build $(WIN_BUILD) -j $(JOBS)
+	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE_FLAGS)
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target game-windows assets
 
 package: package-windows
 
 package-windows: windows-build
 	bash tools/package-windows.sh $(WIN_BUILD) $(WIN_LIBS)/prefix $(WIN_PACKAGE)
 
-# wine's prefix is made once per build folder; wineserver is ended afterwards.
+# wine's prefix is made once per build folder; one X server serves the
+# whole run, and wine's server is ended with it.
 test-windows: package-windows
+	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE_FLAGS) -DBUILD_TESTING=ON
+	cmake --build $(WIN_BUILD) -j $(JOBS)
 	bash tools/wine-prefix.sh $(WINEPREFIX_DIR)
-	WINEPREFIX=$(WINEPREFIX_DIR) ctest --test-dir $(WIN_BUILD) -j $(JOBS) --output-on-failure; \
-	  status=$$?; WINEPREFIX=$(WINEPREFIX_DIR) wineserver -k 2>/dev/null; exit $$status
+	WINEPREFIX=$(WINEPREFIX_DIR) bash tests/wine/with_xvfb.sh \
+	  ctest --test-dir $(WIN_BUILD) -j $(JOBS) --output-on-failure
