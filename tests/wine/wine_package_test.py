@@ -10,6 +10,7 @@ Cases:
                frame's pixels, Escape ends it with status 0 and a whole log
   keys         a held cursor key walks the caveman; e does nothing
   paced        frames at least 18 ms apart, timed by a proxy SDL.dll
+  sigint       SIGINT ends it with status 0 and a whole log
   fonts        our SDL_ttf measures the overlay's texts as the real one does
   contents     what the folder holds, and that nothing it imports is missing
 
@@ -23,6 +24,7 @@ follow the pointer.
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -151,7 +153,7 @@ class WineGame:
 
     def close(self):
         if self.proc and self.proc.poll() is None:
-            self.proc.send_signal(2)
+            self.proc.send_signal(signal.SIGINT)
             if self.wait(20) is None:
                 self.proc.kill()
                 self.proc.wait()
@@ -273,6 +275,20 @@ def case_paced(args):
         game.close()
 
 
+def case_sigint(args):
+    game = WineGame(args.package).start()
+    try:
+        game.find_window()
+        wait_for(game, lambda c: g.text_pixels(c, 10, 215) > 20)
+        # timeout passes the signal on to wine, and wine to the program.
+        game.proc.send_signal(signal.SIGINT)
+        status = game.wait(30)
+        check(status == 0, "SIGINT: exit status %r, expected 0" % status)
+        check_log(game)
+    finally:
+        game.close()
+
+
 # The overlay's lines, with figures of every width they take, and the
 # printable ASCII characters.
 FONT_TEXTS = ["Draw  0", "Draw  17", "Frame 18", "Frame 19", "Frame 1000", "Map X 0", "Map X -2048",
@@ -335,7 +351,7 @@ def main():
         print("no package in %s: make package-windows" % args.package)
         return 1
     cases = {"first_frame": case_first_frame, "keys": case_keys, "paced": case_paced, "fonts": case_fonts,
-             "contents": case_contents}
+             "contents": case_contents, "sigint": case_sigint}
     try:
         cases[args.case](args)
     except Failure as e:
