@@ -7,7 +7,9 @@
 #   tools/build-windows-libs.sh [OUT]     default: build-windows-libs
 #
 # Result: OUT/prefix (bin/*.dll, lib/, include/, share/licenses/). A second run
-# with the same script, compiler and source packages does nothing.
+# with the same script, compiler and source package versions does nothing;
+# the versions are those of the private source lists, fetched on the first
+# run (FW_APT_UPDATE=1 fetches them again).
 #
 # The sources come through apt-get with a private configuration (its own
 # sources list, state and cache under OUT/apt): the host's apt configuration
