@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#if !defined(_WIN32)
+#include <signal.h>
+#endif
 
 #include "fwRuntime.h"
 
@@ -19,9 +22,45 @@ static const char LineEnd[] = "\n";
 
 TfwLogger *Logger = nullptr;
 
+// Holds back the asynchronous signals for the time of one write (those the
+// write itself may raise pass). The SDL engine's quit handlers do not restart
+// the calls they interrupt, and a write cut short by one would lose its text:
+// C stdio drops what it had buffered when a write fails. The signal is
+// delivered as soon as the write is done.
+class TWriteGuard {
+public:
+  TWriteGuard() {
+#if !defined(_WIN32)
+    sigset_t All;
+    sigfillset(&All);
+    for (int Sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGPIPE}) sigdelset(&All, Sig);
+    FBlocked = sigprocmask(SIG_BLOCK, &All, &FOld) == 0;
+#endif
+  }
+  ~TWriteGuard() {
+#if !defined(_WIN32)
+    if (FBlocked) sigprocmask(SIG_SETMASK, &FOld, nullptr);
+#endif
+  }
+  TWriteGuard(const TWriteGuard &) = delete;
+  TWriteGuard &operator=(const TWriteGuard &) = delete;
+
+private:
+#if !defined(_WIN32)
+  sigset_t FOld;
+  bool FBlocked = false;
+#endif
+};
+
 static EInOutError IoError(const char *What, int Err) {
   return EInOutError(std::string("I/O error: ") + What + " \"" + LogFileName + "\": " + std::strerror(Err));
 }
+
+#if FW_LOG_TO_STDOUT
+static EInOutError StdoutError(int Err) {
+  return EInOutError(std::string("I/O error: cannot write standard output: ") + std::strerror(Err ? Err : EIO));
+}
+#endif
 
 TfwLogger::TfwLogger() {
   FFile = std::fopen(LogFileName, "wb");
@@ -56,7 +95,12 @@ void TfwLogger::FlushBuffer() {
   size_t Len = FBufLen;
   FBufLen = 0;
   errno = 0;
-  if (std::fwrite(FBuffer, 1, Len, FFile) != Len) throw IoError("cannot write", errno ? errno : EIO);
+  size_t Written;
+  {
+    TWriteGuard Guard;
+    Written = std::fwrite(FBuffer, 1, Len, FFile);
+  }
+  if (Written != Len) throw IoError("cannot write", errno ? errno : EIO);
 }
 
 void TfwLogger::Log(const std::string &Msg) {
@@ -64,10 +108,13 @@ void TfwLogger::Log(const std::string &Msg) {
   // Standard output keeps the C library's buffering: line by line on a terminal,
   // in blocks otherwise.
   errno = 0;
-  if (std::fwrite(Msg.data(), 1, Msg.size(), stdout) != Msg.size() ||
-      std::fputs(LineEnd, stdout) == EOF)
-    throw EInOutError(std::string("I/O error: cannot write standard output: ") +
-                      std::strerror(errno ? errno : EIO));
+  bool Written;
+  {
+    TWriteGuard Guard;
+    Written = std::fwrite(Msg.data(), 1, Msg.size(), stdout) == Msg.size() &&
+              std::fputs(LineEnd, stdout) != EOF;
+  }
+  if (!Written) throw StdoutError(errno);
 #endif
   WriteFile(Msg.data(), Msg.size());
   WriteFile(LineEnd, sizeof LineEnd - 1);
@@ -85,6 +132,18 @@ void TfwLogger::Close() {
   std::FILE *F = FFile;
   FFile = nullptr;
   if (std::fclose(F) != 0) throw IoError("cannot close", errno);
+#if FW_LOG_TO_STDOUT
+  // The echo's last lines are still in stdio's buffer; writing them out is a
+  // log write like any other, and so is its failure. The file is complete by
+  // now whatever standard output does.
+  errno = 0;
+  int Flushed;
+  {
+    TWriteGuard Guard;
+    Flushed = std::fflush(stdout);
+  }
+  if (Flushed != 0) throw StdoutError(errno);
+#endif
 }
 
 void Log(const std::string &Msg) {

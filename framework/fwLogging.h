@@ -18,7 +18,9 @@ public:
   TfwLogger &operator=(const TfwLogger &) = delete;
 
   void Log(const std::string &Msg);
-  // Writes out the buffer and closes the file; raises EInOutError on failure.
+  // Writes out the buffer and closes the file, then, on the handheld builds,
+  // writes out what standard output still holds; raises EInOutError when any
+  // of it fails.
   void Close();
 
   static constexpr size_t BufferSize = 256;

@@ -56,7 +56,7 @@ inline int32_t WrapMul(int32_t A, int32_t B) {
 }
 inline int32_t WrapNeg(int32_t A) { return static_cast<int32_t>(0u - static_cast<uint32_t>(A)); }
 
-// div and mod: truncate toward zero, the remainder takes the dividend's sign.
+// IntDiv and IntMod truncate toward zero; the remainder takes the dividend's sign.
 int32_t IntDiv(int32_t A, int32_t B);
 int32_t IntMod(int32_t A, int32_t B);
 

@@ -9,6 +9,11 @@ uint32_t FrameTicks = 0;
 
 static const int ExitFailure = 1;
 
+// A body that ends early ends as a quit does when a quit request has come
+// meanwhile: a quit signal cuts a blocked load short, and the error that
+// follows from that load is its consequence, not a fault of its own.
+static int EarlyEndStatus() { return GetEngine()->QuitRequested() ? 0 : ExitFailure; }
+
 int RunGameBody(TEngineFactory CreateEngine, TScenePoints &Points) {
   Log("Starting game");
   SetEngine(CreateEngine());
@@ -19,7 +24,7 @@ int RunGameBody(TEngineFactory CreateEngine, TScenePoints &Points) {
     }
     Log("init screen");
     Screen = GetEngine()->Init(320, 240, 16);
-    if (!Screen) return ExitFailure;
+    if (!Screen) return EarlyEndStatus();
 
     Points.Setup();
     FrameTicks = GetEngine()->GetTicks();
@@ -43,7 +48,7 @@ int RunGameBody(TEngineFactory CreateEngine, TScenePoints &Points) {
     }
   } catch (const EfwError &E) {
     Log(E.Message());
-    return ExitFailure;
+    return EarlyEndStatus();
   }
   return 0;
 }

@@ -25,6 +25,7 @@ extern uint32_t FrameTicks;
 
 using TEngineFactory = TfwCEEngineLayer *(*)();
 
-// Exit status: 0 after a quit through the platform's quit input, 1 when the
-// engine could not open its screen or an error ended the body.
+// Exit status: 0 after a quit through the platform's quit input or a quit
+// signal, 1 when the engine could not open its screen or an error ended the
+// body, unless a quit request had come by then.
 int RunGameBody(TEngineFactory CreateEngine, TScenePoints &Points);

@@ -91,4 +91,7 @@ void TfwCaanooSDLEngine::UpdateInput() {
     FQuitRequested = true;
 }
 
-bool TfwCaanooSDLEngine::QuitRequested() { return FQuitRequested; }
+bool TfwCaanooSDLEngine::QuitRequested() {
+  TakeQuitSignal();
+  return FQuitRequested;
+}

@@ -66,7 +66,8 @@ public:
   TfwCESurface *Init(int32_t Width, int32_t Height, int32_t Bpp) override;
   // Refreshes the input states, then asks code 5 only while code 9 is down.
   void UpdateInput() override;
-  // Reads no input: the request as the last UpdateInput left it.
+  // Reads no input: the request as the last UpdateInput left it, or raised
+  // by a quit signal.
   bool QuitRequested() override;
 };
 

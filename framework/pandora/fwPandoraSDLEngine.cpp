@@ -8,8 +8,8 @@ TfwCEInputStates *TfwPandoraSDLEngine::CreateInputStates() { return new TfwSDLIn
 
 TfwCESurface *TfwPandoraSDLEngine::Init(int32_t Width, int32_t Height, int32_t) {
   TfwSDLInitSteps Steps{};
-  Steps.SDLInitFlags = SDL_INIT_AUDIO | SDL_INIT_VIDEO;  // 0x30
-  Steps.VideoFlags = SDL_HWSURFACE | SDL_HWACCEL | SDL_HWPALETTE | SDL_DOUBLEBUF;  // 0x60000101
+  Steps.SDLInitFlags = SDL_INIT_AUDIO | SDL_INIT_VIDEO;
+  Steps.VideoFlags = SDL_HWSURFACE | SDL_HWACCEL | SDL_HWPALETTE | SDL_DOUBLEBUF;
   Steps.QuitProc = QuitSDL;
   Steps.MusicFinishedHook = MusicFinishedHook;
   return InitSDL(Width, Height, Steps);
@@ -21,6 +21,7 @@ void TfwPandoraSDLEngine::UpdateInput() {
 }
 
 bool TfwPandoraSDLEngine::QuitRequested() {
+  TakeQuitSignal();
   if (InputStates && InputStates->IsKeyDown(QuitKeyEscape, 0)) FQuitRequested = true;
   return FQuitRequested;
 }

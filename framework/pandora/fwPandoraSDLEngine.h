@@ -14,14 +14,15 @@ public:
   TfwCESurface *Init(int32_t Width, int32_t Height, int32_t Bpp) override;
   // Refreshes the input states; key 101 raises the quit request.
   void UpdateInput() override;
-  // Escape raises the quit request; answers it.
+  // Escape or a quit signal raises the quit request; answers it.
   bool QuitRequested() override;
 
   static constexpr int32_t QuitKeyE = 101;      // SDLK_e
   static constexpr int32_t QuitKeyEscape = 27;  // SDLK_ESCAPE
 };
 
-// Registered by Init as an at-exit procedure: SDL_Quit.
+// Registered at exit by Init: shuts SDL down before the engine is released.
 void QuitSDL();
-// Handed to Mix_HookMusicFinished: MusicFinished of the global engine.
+// SDL_mixer's music-finished callback (runs on the audio thread): tells the
+// global engine.
 void MusicFinishedHook();

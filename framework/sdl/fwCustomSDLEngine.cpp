@@ -404,10 +404,14 @@ bool TfwSDLInputStates::IsKeyDown(int32_t Code, int32_t) {
 #endif
 
 // ---------------------------------------------------------------------------
-// Quit signals: SIGINT and SIGTERM raise the quit request of the engine at its
-// next PumpEvents. The handlers are installed before any SDL_Init, so SDL
-// leaves them in place (SDL 1.2 only takes signals still at their default).
-// A signal the process was started with ignored stays ignored.
+// Quit signals: SIGINT, SIGTERM and SIGHUP (the terminal closed) raise the
+// quit request of the engine at its next PumpEvents or QuitRequested. The
+// handlers are installed before any SDL_Init, so SDL leaves them in place
+// (SDL 1.2 only takes signals still at their default). They do not restart
+// the call they interrupt: a start-up blocked in a system call (an asset that
+// is a FIFO, a stalled mount) gets EINTR, that load fails like any other, and
+// the program goes on to its normal end. A signal the process was started
+// with ignored stays ignored.
 
 static volatile std::sig_atomic_t SignalQuit = 0;
 
@@ -424,12 +428,15 @@ static void InstallQuitSignals() {
   static bool Installed = false;
   if (Installed) return;
   Installed = true;
+#if defined(_WIN32)
   const int Signals[] = {SIGINT, SIGTERM};
   for (int Sig : Signals) {
-#if defined(_WIN32)
     void (*Old)(int) = std::signal(Sig, fwOnQuitSignal);
     if (Old == SIG_IGN) std::signal(Sig, SIG_IGN);
+  }
 #else
+  const int Signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int Sig : Signals) {
     struct sigaction Old;
     if (sigaction(Sig, nullptr, &Old) != 0) continue;
     if (!(Old.sa_flags & SA_SIGINFO) && Old.sa_handler == SIG_IGN) continue;
@@ -437,10 +444,10 @@ static void InstallQuitSignals() {
     std::memset(&Act, 0, sizeof Act);
     Act.sa_handler = fwOnQuitSignal;
     sigemptyset(&Act.sa_mask);
-    Act.sa_flags = SA_RESTART;
+    Act.sa_flags = 0;  // no SA_RESTART
     sigaction(Sig, &Act, nullptr);
-#endif
   }
+#endif
 }
 
 bool TfwCustomSDLEngine::SignalQuitPending() { return SignalQuit != 0; }
@@ -504,6 +511,10 @@ TfwCEFont *TfwCustomSDLEngine::DoLoadFont(const std::string &FileName, int32_t S
 
 void TfwCustomSDLEngine::PumpEvents() {
   SDL_PumpEvents();
+  TakeQuitSignal();
+}
+
+void TfwCustomSDLEngine::TakeQuitSignal() {
   if (SignalQuit) FQuitRequested = true;
 }
 

@@ -197,8 +197,8 @@ struct TfwSDLInitSteps {
 
 class TfwCustomSDLEngine : public TfwCEEngineLayer {
 public:
-  // Passes both flags to TfwCEEngineLayer; installs the SIGINT/SIGTERM
-  // handlers of the process (once, before any SDL_Init).
+  // Passes both flags to TfwCEEngineLayer; installs the process's quit
+  // signal handlers (once, before any SDL_Init).
   TfwCustomSDLEngine(bool Flag1, bool ShowCursor);
   // SDL_Quit, then the base destructor (releases InputStates). FScreen is not
   // released.
@@ -209,7 +209,7 @@ public:
   TfwCESound *DoLoadSound(const std::string &FileName, int32_t Duration) override;
   TfwCEMusic *DoLoadMusic(const std::string &FileName) override;
   TfwCEFont *DoLoadFont(const std::string &FileName, int32_t Size) override;
-  // SDL_PumpEvents; raises the quit request once SIGINT or SIGTERM has come.
+  // SDL_PumpEvents; raises the quit request once a quit signal has come.
   void PumpEvents() override;
   uint32_t GetTicks() override;
   void Delay(uint32_t Ms) override;
@@ -225,35 +225,37 @@ public:
   uint32_t VideoFlags() const { return FVideoFlags; }
   bool QuitFlag() const { return FQuitRequested; }
 
-  // Whether SIGINT or SIGTERM has reached the process since the handlers were
-  // installed (or since ClearSignalQuit).
+  // Whether SIGINT, SIGTERM or SIGHUP has reached the process since the
+  // handlers were installed (or since ClearSignalQuit).
   static bool SignalQuitPending();
   static void ClearSignalQuit();
 
 protected:
+  // Raises the quit request when a quit signal has come; the platform
+  // engines' QuitRequested call it too, so a signal that cut start-up short
+  // is seen before the first frame.
+  void TakeQuitSignal();
+
   // The whole start-up sequence of the platform engines, in order:
   // StartSDL, MakeInputStates, OpenAudio, ReadVideoInfo, OpenScreen.
   // Answers the screen, or none.
   TfwCESurface *InitSDL(int32_t Width, int32_t Height, const TfwSDLInitSteps &Steps);
 
-  // The steps, each usable on its own. A null line logs nothing.
-  // SDL_Init(Flags): negative: log "sdl not initialized", false. Otherwise log
-  // OkLine and register QuitProc as an at-exit procedure; true.
+  // The steps, each usable on its own; each OkLine (none: no line) is logged
+  // once its step has succeeded.
+  // False when SDL does not start; the at-exit procedure is registered only
+  // when it does.
   bool StartSDL(uint32_t Flags, void (*QuitProc)(), const char *OkLine = nullptr);
-  // Log BeforeLine, InputStates := CreateInputStates(), log AfterLine.
+  // Replaces the input states, between the two lines.
   void MakeInputStates(const char *BeforeLine = nullptr, const char *AfterLine = nullptr);
-  // Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 2048). -1: log "audio not
-  // initialized", false. Otherwise log OkLine, Mix_VolumeMusic(25),
-  // Mix_Volume(-1, 37), Mix_HookMusicFinished(Hook); true.
+  // False without an audio device; the volumes and the hook are then left
+  // unset, and start-up goes on without sound.
   bool OpenAudio(void (*MusicFinishedHook)(), const char *OkLine = nullptr);
-  // FVideoInfo := SDL_GetVideoInfo(); none: log "SDL_GetVideoInfo failed";
-  // else log OkLine.
+  // The video information is kept but never read; its absence is logged and
+  // passed over.
   void ReadVideoInfo(const char *OkLine = nullptr);
-  // FVideoFlags := Flags; FScreen := the SDL_SetVideoMode(W, H, 16, Flags)
-  // surface. None: FScreen released, log "SDL_SetVideoMode failed", answer
-  // none. Otherwise log OkLine, SDL_SetClipRect(screen, none), "show mouse
-  // cursor"/"hide mouse cursor" with SDL_ShowCursor(1/0) as FShowCursor says,
-  // "engine init done"; answer FScreen.
+  // The screen is always 16 bits deep, whatever the platform's Init was asked
+  // for. Answers the screen, or none (logged) when the video mode fails.
   TfwCESurface *OpenScreen(int32_t Width, int32_t Height, uint32_t Flags,
                            const char *OkLine = nullptr);
 

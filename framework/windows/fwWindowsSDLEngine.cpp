@@ -29,6 +29,7 @@ void TfwSDLEngine::UpdateInput() {
 bool TfwSDLEngine::QuitRequested() {
   // Asked again before every frame, so a press seen after the input update
   // still ends the loop.
+  TakeQuitSignal();
   if (InputStates && InputStates->IsKeyDown(QuitKey, 0)) FQuitRequested = true;
   return FQuitRequested;
 }

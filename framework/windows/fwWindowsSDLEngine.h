@@ -22,6 +22,7 @@ public:
   TfwCESurface *Init(int32_t Width, int32_t Height, int32_t Bpp) override;
   // Refreshes the keys; Escape raises the quit request.
   void UpdateInput() override;
-  // Escape raises the quit request too; once raised it stays raised.
+  // Escape or a quit signal raises the quit request too; once raised it
+  // stays raised.
   bool QuitRequested() override;
 };

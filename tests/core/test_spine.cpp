@@ -113,3 +113,21 @@ TEST(Spine, AWorkingDirectoryThatIsNotWritableStopsTheProgram) {
   EXPECT_NE(R.Stdout.find("output.log"), std::string::npos) << R.Stdout;
   EXPECT_NE(R.Stdout.find("Permission denied"), std::string::npos) << R.Stdout;
 }
+
+TEST(Spine, AStandardOutputThatCannotBeWrittenAtExitFailsLikeAnyLogWrite) {
+  // The quit's few lines wait in stdio's buffer until the end; on /dev/full
+  // writing them out is the first write that fails.
+  TTempDir Dir;
+  TChild P(SPINE_PROGRAM, {"quit"}, Dir.Path(), {}, false, "/dev/full");
+  int Status = P.Wait(60000);
+  Lines Frame = {"draw", "update", "move"};
+  EXPECT_EQ(SplitLines(ReadFile(Dir.File("output.log")), LineEnd),
+            Concat({{"Starting game", "init screen", "enter main loop"}, Frame, Frame, Frame, ShutDown}))
+      << "the file is complete whatever standard output does";
+  if (EchoesStdout) {
+    EXPECT_NE(Status, 0);
+    EXPECT_NE(Status, -1);
+  } else {
+    EXPECT_EQ(Status, 0) << "nothing goes to standard output";
+  }
+}

@@ -301,6 +301,63 @@ TEST_F(SceneTest, TheBodyRunsTheSceneAndItsOverlayOverTheFrame) {
   EXPECT_EQ(Font()->Released, 16);
 }
 
+// Scene points that note where they run among the engine's calls, and what
+// the overlay point is given to show.
+class TNotingPoints : public TScenePoints {
+public:
+  explicit TNotingPoints(TTestEngine *Engine) : FEngine(Engine) {}
+  void Setup() override { FEngine->Calls.push_back("Setup"); }
+  void Draw() override { FEngine->Calls.push_back("Draw"); }
+  bool HasOverlay() override { return true; }
+  void Overlay() override {
+    FEngine->Calls.push_back("Overlay");
+    Shown.push_back({DrawTicks, FrameTicks});
+  }
+  void Update() override { FEngine->Calls.push_back("Update"); }
+  void Move() override { FEngine->Calls.push_back("Move"); }
+
+  std::vector<std::pair<uint32_t, uint32_t>> Shown;  // (Draw, Frame) of each overlay
+
+private:
+  TTestEngine *FEngine;
+};
+
+TEST_F(SceneTest, OneFrameCallsTheEngineInItsOrder) {
+  Engine->TicksPerRead = 1;
+  Engine->QuitAfterFrames = 2;
+  TNotingPoints Points(Engine);
+  EXPECT_EQ(RunGameBody(GivePreparedEngine, Points), 0);
+
+  using Calls = std::vector<std::string>;
+#if defined(FW_TARGET_WINDOWS)
+  // ShowFrame first waits off the rest of 18 ms since the previous frame
+  // (each frame takes 5 ticks here).
+  const Calls Show = {"GetTicks", "Delay 13", "Flip screen", "GetTicks"};
+#else
+  const Calls Show = {"Flip screen", "GetTicks"};
+#endif
+  Calls Expected = {"Init", "Setup", "GetTicks"};
+  for (int F = 0; F < 2; ++F) {
+    // The drawing between two clock readings, the overlay's reading, the mark
+    // for the next frame time, then the frame shown and the input read.
+    Calls Frame = {"GetTicks", "ClearScreen 0", "Draw", "GetTicks", "GetTicks", "Overlay", "GetTicks"};
+    Frame.insert(Frame.end(), Show.begin(), Show.end());
+    Frame.insert(Frame.end(), {"PumpEvents", "UpdateInput", "Update", "Move"});
+    Expected.insert(Expected.end(), Frame.begin(), Frame.end());
+  }
+  EXPECT_EQ(Engine->Calls, Expected);
+
+  // One tick per reading. The frame time runs from the mark before one frame
+  // is shown to the overlay of the next, so it takes in the showing itself:
+  // on Windows the wait, which brings it to 18.
+#if defined(FW_TARGET_WINDOWS)
+  const uint32_t SecondFrame = 18;
+#else
+  const uint32_t SecondFrame = 4;
+#endif
+  EXPECT_EQ(Points.Shown, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 3}, {1, SecondFrame}}));
+}
+
 TEST_F(SceneTest, WithoutAFloorTheBodyShowsNoFrame) {
   Engine->SurfaceFiles.erase(FloorFile);
   TGameScene Scene;
@@ -319,16 +376,21 @@ TEST_F(SceneTest, TheSpiderWalksItsScriptOneStepPer100Milliseconds) {
   EXPECT_EQ(Spider->X, 132);
   EXPECT_EQ(Spider->MovementStep(), -1);
 
-  // Sequence, frame and X after each of the 22 steps and the first of the next round.
+  // Sequence, frame and X after each of the 22 steps and the first of the
+  // next round, and the part of the sheet then drawn.
   struct Step {
-    int Seq, Frame, X;
+    int Seq, Frame, X, SrcX, SrcY;
   };
   std::vector<Step> Expected;
-  for (int F = 0; F < 8; ++F) Expected.push_back({10, F, 130 - 2 * F});
-  for (int Seq : {3, 4, 5}) Expected.push_back({Seq, 0, 116});
-  for (int F = 0; F < 8; ++F) Expected.push_back({14, F, 118 + 2 * F});
-  for (int Seq : {7, 8, 1}) Expected.push_back({Seq, 0, 132});
-  Expected.push_back({10, 0, 130});
+  for (int F = 0; F < 8; ++F) Expected.push_back({10, F, 130 - 2 * F, 36 * F, 1296});
+  Expected.push_back({3, 0, 116, 216, 864});
+  Expected.push_back({4, 0, 116, 252, 864});
+  Expected.push_back({5, 0, 116, 0, 864});
+  for (int F = 0; F < 8; ++F) Expected.push_back({14, F, 118 + 2 * F, 36 * F, 1368});
+  Expected.push_back({7, 0, 132, 72, 864});
+  Expected.push_back({8, 0, 132, 108, 864});
+  Expected.push_back({1, 0, 132, 144, 864});
+  Expected.push_back({10, 0, 130, 0, 1296});
 
   uint32_t T = 100;
   for (size_t I = 0; I < Expected.size(); ++I, T += 100) {
@@ -341,6 +403,12 @@ TEST_F(SceneTest, TheSpiderWalksItsScriptOneStepPer100Milliseconds) {
     EXPECT_EQ(Spider->Frame(), Expected[I].Frame);
     EXPECT_EQ(Spider->X, Expected[I].X);
     EXPECT_EQ(Spider->Y, 100);
+    DrawJournal().clear();
+    DrawScene();
+    auto Draws = DrawsFrom(SpiderImage);
+    ASSERT_EQ(Draws.size(), 1u);
+    EXPECT_EQ((TCERect{Draws[0].SrcX, Draws[0].SrcY, Draws[0].W, Draws[0].H}),
+              (TCERect{Expected[I].SrcX, Expected[I].SrcY, 36, 36}));
   }
 }
 
@@ -478,34 +546,30 @@ const TBoundCase BoundCases[] = {
     {4096, true, 4096, 0},    // past 4096 is dropped
 };
 
-TEST_F(SceneTest, StepsAlongXKeepToTheBoundsAndScrollInsideTheBand) {
+TEST_F(SceneTest, StepsAlongEitherAxisKeepToTheBoundsAndScrollInsideTheBand) {
   Start();
-  for (const auto &C : BoundCases) {
-    SCOPED_TRACE("X from " + std::to_string(C.From));
-    Player->SetPosition(C.From, 1000, 0);
-    World.ScrollX = World.ScrollY = 0;
-    Hold({C.Forward ? KeyRight : KeyLeft});
-    MovePlayer();
-    EXPECT_EQ(Player->X, C.To);
-    EXPECT_EQ(Player->Y, 1000);
-    EXPECT_EQ(World.ScrollX, C.Scroll);
-    EXPECT_EQ(World.ScrollY, 0);
-  }
-}
-
-TEST_F(SceneTest, StepsAlongYKeepToTheBoundsAndScrollInsideTheBand) {
-  Start();
-  for (const auto &C : BoundCases) {
-    SCOPED_TRACE("Y from " + std::to_string(C.From));
-    Player->SetPosition(1000, C.From, 0);
-    World.ScrollX = World.ScrollY = 0;
-    Hold({C.Forward ? KeyDown : KeyUp});
-    MovePlayer();
-    EXPECT_EQ(Player->Y, C.To);
-    EXPECT_EQ(Player->X, 1000);
-    EXPECT_EQ(World.ScrollY, C.Scroll);
-    EXPECT_EQ(World.ScrollX, 0);
-  }
+  // Each axis: its keys and the coordinate and scroll offset it moves; the
+  // other axis stays at 1000 and unscrolled.
+  struct Axis {
+    const char *Name;
+    int32_t Back, Forward;
+    int32_t TAnimSprite::*Moved, TAnimSprite::*Kept;
+    int32_t TWorldView::*Scroll, TWorldView::*Still;
+  } Axes[] = {{"X", KeyLeft, KeyRight, &TAnimSprite::X, &TAnimSprite::Y, &TWorldView::ScrollX, &TWorldView::ScrollY},
+              {"Y", KeyUp, KeyDown, &TAnimSprite::Y, &TAnimSprite::X, &TWorldView::ScrollY, &TWorldView::ScrollX}};
+  for (const auto &A : Axes)
+    for (const auto &C : BoundCases) {
+      SCOPED_TRACE(std::string(A.Name) + " from " + std::to_string(C.From) + (C.Forward ? " forward" : " back"));
+      Player->*A.Moved = C.From;
+      Player->*A.Kept = 1000;
+      World.ScrollX = World.ScrollY = 0;
+      Hold({C.Forward ? A.Forward : A.Back});
+      MovePlayer();
+      EXPECT_EQ(Player->*A.Moved, C.To);
+      EXPECT_EQ(Player->*A.Kept, 1000);
+      EXPECT_EQ(World.*A.Scroll, C.Scroll);
+      EXPECT_EQ(World.*A.Still, 0);
+    }
 }
 
 TEST_F(SceneTest, FromTheStartLeftWalksOverAStillFloorToTheBoundAndThenOnTheSpot) {

@@ -134,9 +134,17 @@ TEST_F(Pandora, AWindowCloseRequestDoesNothing) {
 }
 
 TEST_F(Pandora, TheMusicFinishedHookForwardsToTheGlobalEngine) {
+  struct TCountingEngine : TfwPandoraSDLEngine {
+    using TfwPandoraSDLEngine::TfwPandoraSDLEngine;
+    void MusicFinished() override { ++Finished; }
+    int Finished = 0;
+  } Counting(false, false);
+  SetEngine(&Counting);
   MusicFinishedHook();
+  EXPECT_EQ(Counting.Finished, 1);
   SetEngine(nullptr);
-  MusicFinishedHook();
+  MusicFinishedHook();  // no global engine: nobody to tell
+  EXPECT_EQ(Counting.Finished, 1);
 }
 
 TEST_F(Pandora, QuitSDLShutsSDLDown) {

@@ -1,8 +1,10 @@
 // TfwCustomSDLEngine on real SDL (dummy drivers): the loaders, colours,
 // volumes, clock, the shared start-up steps the platform engines call, and
-// the quit request raised by SIGINT and SIGTERM.
+// the quit request raised by SIGINT, SIGTERM and SIGHUP.
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <thread>
 
 #include "SdlTestSupport.h"
@@ -287,31 +289,77 @@ TEST_F(Engine, MusicFinishedDoesNothingAndTheForwarderReachesTheGlobalEngine) {
 // ---------------------------------------------------------------------------
 // Loaders
 
-TEST_F(Engine, TheSurfaceLoaderNeverReturnsNone) {
+TEST_F(Engine, EachLoaderWithAnEmptyAMissingAndAGoodFile) {
   TProbeEngine E(false, false);
-  std::string Good = File("good.bmp");
-  WriteBMP(Good, 6, 5, [](int, int) { return 0xFF00FFu; });
-  TakeLog();
+  std::string Bmp = File("good.bmp"), Wav = File("good.wav");
+  WriteBMP(Bmp, 6, 5, [](int, int) { return 0xFF00FFu; });
+  WriteWAV(Wav, 100);
+  auto NotFound = [](const std::string &Name) { return "File \"" + Name + "\" not found"; };
+  using TLoad = std::function<TfwObject *(const std::string &)>;
+  // Checks a loaded object: Good tells whether it should hold the file.
+  using TCheck = std::function<void(TfwObject *, bool Good)>;
+  struct Case {
+    const char *Kind;
+    TLoad Load;
+    std::string Good, Missing;
+    bool EmptyGivesAnObject, MissingGivesAnObject;
+    Lines MissingLog, GoodLog;
+    TCheck Check;
+  } Cases[] = {
+      {"surface", [&](const std::string &N) { return E.LoadSurface(N, 0xFF00FF); }, Bmp, File("missing.bmp"),
+       true, true, {"Couldn't open " + File("missing.bmp"), NotFound(File("missing.bmp"))},
+       {"TfwSDLSurface.LoadFromFile: \"" + Bmp + "\" loaded"},
+       [](TfwObject *O, bool Good) {
+         auto *S = dynamic_cast<TfwSDLSurface *>(O);
+         ASSERT_NE(S, nullptr);
+         EXPECT_EQ(S->IsValid(), Good);
+         EXPECT_EQ(S->GetWidth(), Good ? 6 : 0);
+         EXPECT_EQ(S->GetHeight(), Good ? 5 : 0);
+       }},
+      {"sound", [&](const std::string &N) { return E.LoadSound(N, 250); }, Wav, File("missing.wav"), true, false,
+       {NotFound(File("missing.wav"))}, {},
+       [](TfwObject *O, bool Good) {
+         auto *S = dynamic_cast<TfwSDLSound *>(O);
+         ASSERT_NE(S, nullptr);
+         EXPECT_EQ(S->Duration(), 250u);
+         EXPECT_EQ(S->Chunk() != nullptr, Good);
+         if (!Good) {
+           EXPECT_FALSE(S->Play(60));
+         }
+       }},
+      {"music", [&](const std::string &N) { return E.LoadMusic(N); }, Wav, File("missing.mp3"), false, false,
+       {NotFound(File("missing.mp3"))}, {},
+       [](TfwObject *O, bool) {
+         auto *M = dynamic_cast<TfwSDLMusic *>(O);
+         ASSERT_NE(M, nullptr);
+         EXPECT_NE(M->SDLMusic(), nullptr);
+       }},
+      {"font", [&](const std::string &N) { return E.LoadFont(N, 14); }, GoodFont, File("missing.ttf"), false, false,
+       {NotFound(File("missing.ttf"))}, {},
+       [](TfwObject *O, bool) {
+         auto *F = dynamic_cast<TfwSDLTTFont *>(O);
+         ASSERT_NE(F, nullptr);
+         EXPECT_GT(F->TextWidth("Hello"), 0);
+       }},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Kind);
+    TakeLog();
+    std::unique_ptr<TfwObject> Empty(C.Load(""));
+    EXPECT_EQ(Empty != nullptr, C.EmptyGivesAnObject);
+    if (Empty) C.Check(Empty.get(), false);
+    EXPECT_EQ(TakeLog(), Lines{}) << "an empty name logs nothing";
 
-  std::unique_ptr<TfwCESurface> Empty(E.LoadSurface("", 0xFF00FF));
-  ASSERT_NE(Empty, nullptr);
-  EXPECT_FALSE(Empty->IsValid());
-  EXPECT_EQ(Empty->GetWidth(), 0);
-  EXPECT_EQ(Empty->GetHeight(), 0);
-  EXPECT_EQ(TakeLog(), Lines{});
+    std::unique_ptr<TfwObject> Gone(C.Load(C.Missing));
+    EXPECT_EQ(Gone != nullptr, C.MissingGivesAnObject);
+    if (Gone) C.Check(Gone.get(), false);
+    EXPECT_EQ(TakeLog(), C.MissingLog);
 
-  std::string Missing = File("missing.bmp");
-  std::unique_ptr<TfwCESurface> Gone(E.LoadSurface(Missing, 0xFF00FF));
-  ASSERT_NE(Gone, nullptr);
-  EXPECT_FALSE(Gone->IsValid());
-  EXPECT_EQ(TakeLog(), (Lines{"Couldn't open " + Missing, "File \"" + Missing + "\" not found"}));
-
-  std::unique_ptr<TfwCESurface> Img(E.LoadSurface(Good, 0xFF00FF));
-  ASSERT_NE(Img, nullptr);
-  EXPECT_TRUE(Img->IsValid());
-  EXPECT_EQ(Img->GetWidth(), 6);
-  EXPECT_NE(dynamic_cast<TfwSDLSurface *>(Img.get()), nullptr);
-  EXPECT_EQ(TakeLog(), (Lines{"TfwSDLSurface.LoadFromFile: \"" + Good + "\" loaded"}));
+    std::unique_ptr<TfwObject> Loaded(C.Load(C.Good));
+    ASSERT_NE(Loaded, nullptr);
+    C.Check(Loaded.get(), true);
+    EXPECT_EQ(TakeLog(), C.GoodLog);
+  }
 }
 
 TEST_F(Engine, ALongMissingNameIsLoggedWhole) {
@@ -325,60 +373,6 @@ TEST_F(Engine, ALongMissingNameIsLoggedWhole) {
   EXPECT_EQ(L[1], "File \"" + Name300 + "\" not found");
   // SDL's own error text is cut shorter still, by SDL.
   EXPECT_EQ(L[0].rfind("Couldn't open /", 0), 0u) << L[0];
-}
-
-TEST_F(Engine, TheSoundLoader) {
-  TProbeEngine E(false, false);
-  std::string Good = File("good.wav");
-  WriteWAV(Good, 100);
-  TakeLog();
-
-  std::unique_ptr<TfwCESound> Empty(E.LoadSound("", 250));
-  ASSERT_NE(Empty, nullptr);
-  EXPECT_FALSE(Empty->Play(60));
-  EXPECT_EQ(TakeLog(), Lines{});
-
-  std::string Missing = File("missing.wav");
-  EXPECT_EQ(E.LoadSound(Missing, 250), nullptr);
-  EXPECT_EQ(TakeLog(), (Lines{"File \"" + Missing + "\" not found"}));
-
-  std::unique_ptr<TfwCESound> S(E.LoadSound(Good, 250));
-  ASSERT_NE(S, nullptr);
-  auto *Sdl = dynamic_cast<TfwSDLSound *>(S.get());
-  ASSERT_NE(Sdl, nullptr);
-  EXPECT_EQ(Sdl->Duration(), 250u);
-  EXPECT_NE(Sdl->Chunk(), nullptr);
-  EXPECT_EQ(TakeLog(), Lines{});
-}
-
-TEST_F(Engine, TheMusicLoader) {
-  TProbeEngine E(false, false);
-  std::string Good = File("good.wav");
-  WriteWAV(Good, 100);
-  TakeLog();
-  EXPECT_EQ(E.LoadMusic(""), nullptr);
-  EXPECT_EQ(TakeLog(), Lines{});
-  std::string Missing = File("missing.mp3");
-  EXPECT_EQ(E.LoadMusic(Missing), nullptr);
-  EXPECT_EQ(TakeLog(), (Lines{"File \"" + Missing + "\" not found"}));
-  std::unique_ptr<TfwCEMusic> M(E.LoadMusic(Good));
-  ASSERT_NE(M, nullptr);
-  EXPECT_NE(dynamic_cast<TfwSDLMusic *>(M.get())->SDLMusic(), nullptr);
-  EXPECT_EQ(TakeLog(), Lines{});
-}
-
-TEST_F(Engine, TheFontLoader) {
-  TProbeEngine E(false, false);
-  TakeLog();
-  EXPECT_EQ(E.LoadFont("", 14), nullptr);
-  EXPECT_EQ(TakeLog(), Lines{});
-  std::string Missing = File("missing.ttf");
-  EXPECT_EQ(E.LoadFont(Missing, 14), nullptr);
-  EXPECT_EQ(TakeLog(), (Lines{"File \"" + Missing + "\" not found"}));
-  std::unique_ptr<TfwCEFont> F(E.LoadFont(GoodFont, 14));
-  ASSERT_NE(F, nullptr);
-  EXPECT_GT(F->TextWidth("Hello"), 0);
-  EXPECT_EQ(TakeLog(), Lines{});
 }
 
 TEST_F(Engine, AFileThatIsNoSoundFails) {
@@ -416,26 +410,22 @@ protected:
 
 }  // namespace
 
-TEST_F(Signals, SIGTERMRaisesTheQuitRequestAtTheNextPump) {
-  TProbeEngine E(false, false);
-  ASSERT_TRUE(HandlerInstalled(SIGTERM));
-  E.PumpEvents();
-  EXPECT_FALSE(E.QuitFlag());
-  std::raise(SIGTERM);
-  EXPECT_TRUE(TfwCustomSDLEngine::SignalQuitPending());
-  EXPECT_FALSE(E.QuitFlag());
-  E.PumpEvents();
-  EXPECT_TRUE(E.QuitFlag());
-  E.PumpEvents();
-  EXPECT_TRUE(E.QuitFlag()) << "the request stays raised";
-}
-
-TEST_F(Signals, SIGINTRaisesTheQuitRequestToo) {
-  TProbeEngine E(false, false);
-  ASSERT_TRUE(HandlerInstalled(SIGINT));
-  std::raise(SIGINT);
-  E.PumpEvents();
-  EXPECT_TRUE(E.QuitFlag());
+TEST_F(Signals, EachQuitSignalRaisesTheQuitRequestAtTheNextPump) {
+  for (int Sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(Sig));
+    TfwCustomSDLEngine::ClearSignalQuit();
+    TProbeEngine E(false, false);
+    ASSERT_TRUE(HandlerInstalled(Sig));
+    E.PumpEvents();
+    EXPECT_FALSE(E.QuitFlag());
+    std::raise(Sig);
+    EXPECT_TRUE(TfwCustomSDLEngine::SignalQuitPending());
+    EXPECT_FALSE(E.QuitFlag());
+    E.PumpEvents();
+    EXPECT_TRUE(E.QuitFlag());
+    E.PumpEvents();
+    EXPECT_TRUE(E.QuitFlag()) << "the request stays raised";
+  }
 }
 
 TEST_F(Signals, TheHandlersSurviveSDLInitAndSDLQuit) {

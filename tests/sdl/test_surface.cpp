@@ -1,4 +1,6 @@
 // TfwSDLSurface and the conversions on real SDL (dummy video).
+#include <dlfcn.h>
+
 #include <cstring>
 #include <vector>
 
@@ -47,7 +49,32 @@ protected:
   SurfaceWithoutVideo() { FOpenVideo = false; }
 };
 
+class SurfaceWithoutSDL : public TSdlTest {
+protected:
+  SurfaceWithoutSDL() { FStartSDL = false; }
+};
+
+// The calls of SDL_UpdateRect made while a test listens.
+struct TUpdateRectCall {
+  SDL_Surface *Surface;
+  Sint32 X, Y;
+  Uint32 W, H;
+  bool operator==(const TUpdateRectCall &O) const {
+    return Surface == O.Surface && X == O.X && Y == O.Y && W == O.W && H == O.H;
+  }
+};
+std::vector<TUpdateRectCall> *UpdateRectCalls = nullptr;
+
 }  // namespace
+
+// Takes the place of libSDL's SDL_UpdateRect in this program: notes the call,
+// then hands it on, unless SDL has no video, where libSDL's would crash.
+extern "C" void SDL_UpdateRect(SDL_Surface *Screen, Sint32 X, Sint32 Y, Uint32 W, Uint32 H) {
+  if (UpdateRectCalls) UpdateRectCalls->push_back(TUpdateRectCall{Screen, X, Y, W, H});
+  using TUpdateRect = void (*)(SDL_Surface *, Sint32, Sint32, Uint32, Uint32);
+  static auto Real = reinterpret_cast<TUpdateRect>(dlsym(RTLD_NEXT, "SDL_UpdateRect"));
+  if (Real && SDL_WasInit(SDL_INIT_VIDEO)) Real(Screen, X, Y, W, H);
+}
 
 // ---------------------------------------------------------------------------
 // Conversions
@@ -153,40 +180,26 @@ TEST_F(SurfaceWithoutVideo, AConversionThatFailsLogsSDLsErrorAndLoadsNothing) {
 // ---------------------------------------------------------------------------
 // Colour keys
 
-TEST_F(Surface, ColourKeyMagentaSkipsMagentaAndDrawsBlack) {
-  auto S = Load(KeyImage(), 0xFF00FF);
-  FillVideo(Green);
-  S->DrawAt(Target(), 0, 0);
-  EXPECT_EQ(VideoPixel(0, 0), Mapped(Green));
-  EXPECT_EQ(VideoPixel(1, 0), Mapped(Black));
-  EXPECT_EQ(VideoPixel(2, 0), Mapped(White));
-  EXPECT_EQ(VideoPixel(3, 0), Mapped(Red));
-}
-
-TEST_F(Surface, ColourKeyZeroMakesNothingTransparent) {
-  auto S = Load(KeyImage(), 0);
-  FillVideo(Green);
-  S->DrawAt(Target(), 0, 0);
-  EXPECT_EQ(VideoPixel(0, 0), Mapped(Magenta));
-  EXPECT_EQ(VideoPixel(1, 0), Mapped(Black));
-  EXPECT_EQ(S->SDLSurface()->flags & SDL_SRCCOLORKEY, 0u);
-}
-
-TEST_F(Surface, ColourKeyWithOnlyTopBitsSetMakesBlackTheKey) {
-  auto S = Load(KeyImage(), 0x01000000);
-  FillVideo(Green);
-  S->DrawAt(Target(), 0, 0);
-  EXPECT_EQ(VideoPixel(0, 0), Mapped(Magenta));
-  EXPECT_EQ(VideoPixel(1, 0), Mapped(Green));
-  EXPECT_EQ(VideoPixel(2, 0), Mapped(White));
-}
-
-TEST_F(Surface, ColourKeyTopBitsTakeNoPartInTheColour) {
-  auto S = Load(KeyImage(), static_cast<int32_t>(0xAAFF00FFu));
-  FillVideo(Green);
-  S->DrawAt(Target(), 0, 0);
-  EXPECT_EQ(VideoPixel(0, 0), Mapped(Green));
-  EXPECT_EQ(VideoPixel(1, 0), Mapped(Black));
+TEST_F(Surface, TheColourKeyOfTheLoadMakesItsColourTransparent) {
+  // The image's four pixels, magenta, black, white and red, drawn over green.
+  struct Case {
+    uint32_t Key;
+    uint32_t Drawn[4];
+    const char *What;
+  } Cases[] = {
+      {0xFF00FF, {Green, Black, White, Red}, "magenta is skipped, black drawn"},
+      {0, {Magenta, Black, White, Red}, "0 is no key: nothing is transparent"},
+      {0x01000000, {Magenta, Green, White, Red}, "only top bits set: black is the key"},
+      {0xAAFF00FF, {Green, Black, White, Red}, "the top bits take no part in the colour"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.What);
+    auto S = Load(KeyImage(), static_cast<int32_t>(C.Key));
+    EXPECT_EQ((S->SDLSurface()->flags & SDL_SRCCOLORKEY) != 0, C.Key != 0);
+    FillVideo(Green);
+    S->DrawAt(Target(), 0, 0);
+    for (int X = 0; X < 4; ++X) EXPECT_EQ(VideoPixel(X, 0), Mapped(C.Drawn[X])) << "pixel " << X;
+  }
 }
 
 TEST_F(Surface, SetColorKeyBlackMakesBlackTransparentAndALaterKeyReplacesIt) {
@@ -378,11 +391,26 @@ TEST_F(Surface, FillAfterAClipRectangleFillsOnlyThatArea) {
   EXPECT_EQ(S->GetPixel(10, 10), Mapped(Red));
 }
 
-TEST_F(Surface, UpdateRectOnTheScreenIsAccepted) {
-  TfwSDLSurface Screen(Video);
-  Screen.UpdateRect(0, 0, 10, 10);
-  Screen.UpdateRect(0, 0, 0, 0);
-  // The video surface belongs to SDL: SDL_FreeSurface leaves it alone.
+TEST_F(Surface, UpdateRectHandsTheScreenAndTheRectangleToSDL) {
+  std::vector<TUpdateRectCall> Calls;
+  UpdateRectCalls = &Calls;
+  Target()->UpdateRect(3, 4, 10, 20);
+  Target()->UpdateRect(0, 0, 0, 0);  // SDL's way of saying the whole screen
+  TfwSDLSurface Empty;
+  Empty.UpdateRect(0, 0, 10, 10);
+  UpdateRectCalls = nullptr;
+  EXPECT_EQ(Calls, (std::vector<TUpdateRectCall>{{Video, 3, 4, 10, 20}, {Video, 0, 0, 0, 0}}));
+}
+
+TEST_F(SurfaceWithoutSDL, UpdateRectWithoutVideoLeavesSDLAlone) {
+  // SDL 1.2 would read its missing video device here.
+  TfwSDLSurface Plain(SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 16, 0xF800, 0x07E0, 0x001F, 0));
+  ASSERT_TRUE(Plain.IsValid());
+  std::vector<TUpdateRectCall> Calls;
+  UpdateRectCalls = &Calls;
+  Plain.UpdateRect(0, 0, 8, 8);
+  UpdateRectCalls = nullptr;
+  EXPECT_TRUE(Calls.empty());
 }
 
 // ---------------------------------------------------------------------------

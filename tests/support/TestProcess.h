@@ -84,11 +84,11 @@ inline std::vector<std::string> SplitLines(const std::string &Text, const std::s
 // A program started as a child that the test can signal while it runs.
 class TChild {
 public:
-  // Starts Exe with Args in Dir; stdout to a file, stdin from /dev/null.
-  // Env entries are "NAME=value"; IgnoreSigint starts it with SIGINT ignored,
-  // as a background job of a non-interactive shell is.
+  // Starts Exe with Args in Dir; stdout to a file (or to StdoutTo when given),
+  // stdin from /dev/null. Env entries are "NAME=value"; IgnoreSigint starts it
+  // with SIGINT ignored, as a background job of a non-interactive shell is.
   TChild(const std::string &Exe, const std::vector<std::string> &Args, const std::string &Dir,
-         const std::vector<std::string> &Env, bool IgnoreSigint = false) {
+         const std::vector<std::string> &Env, bool IgnoreSigint = false, const std::string &StdoutTo = "") {
     char OutTmpl[] = "/tmp/fwchild.XXXXXX";
     int OutFd = mkstemp(OutTmpl);
     if (OutFd < 0) throw std::runtime_error("mkstemp failed");
@@ -98,6 +98,10 @@ public:
     if (FPid == 0) {
       if (chdir(Dir.c_str()) != 0) _exit(126);
       int In = open("/dev/null", O_RDONLY);
+      if (!StdoutTo.empty()) {
+        OutFd = open(StdoutTo.c_str(), O_WRONLY);
+        if (OutFd < 0) _exit(126);
+      }
       dup2(OutFd, 1);
       dup2(In, 0);
       signal(SIGINT, IgnoreSigint ? SIG_IGN : SIG_DFL);
