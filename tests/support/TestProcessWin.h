@@ -40,6 +40,19 @@ inline int setenv(const char *Name, const char *Value, int Overwrite) {
   return _putenv_s(Name, Value);
 }
 inline int unsetenv(const char *Name) { return _putenv_s(Name, ""); }
+// The C run time knows no SIGHUP: a number it rejects, so a test of it fails
+// visibly (and is left out under wine).
+#ifndef SIGHUP
+#define SIGHUP 1
+#endif
+inline const char *strsignal(int Sig) {
+  switch (Sig) {
+    case SIGINT: return "Interrupt";
+    case SIGTERM: return "Terminated";
+    case SIGHUP: return "Hangup";
+    default: return "Unknown signal";
+  }
+}
 // Only the query of a signal's handler, as the C run time keeps it.
 struct sigaction {
   void (*sa_handler)(int);
@@ -124,13 +137,18 @@ inline std::vector<std::string> SplitLines(const std::string &Text, const std::s
 // input is NUL. Env entries "NAME=value" are added to this process's own.
 class TChild {
 public:
+  // IgnoreSigint has no counterpart here; StdoutTo names an existing file
+  // (or device) to write standard output to instead.
   TChild(const std::string &Exe, const std::vector<std::string> &Args, const std::string &Dir,
-         const std::vector<std::string> &Env) {
+         const std::vector<std::string> &Env, bool = false, const std::string &StdoutTo = "") {
     TTempDir &Out = OutDir();
     FOutFile = Out.File("stdout." + std::to_string(++Serial()));
     SECURITY_ATTRIBUTES Sa{sizeof Sa, nullptr, TRUE};
-    HANDLE OutH = CreateFileA(FOutFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &Sa, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE OutH = StdoutTo.empty()
+                      ? CreateFileA(FOutFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &Sa, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr)
+                      : CreateFileA(StdoutTo.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &Sa,
+                                    OPEN_EXISTING, 0, nullptr);
     HANDLE InH = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Sa, OPEN_EXISTING, 0,
                              nullptr);
     if (OutH == INVALID_HANDLE_VALUE || InH == INVALID_HANDLE_VALUE) throw std::runtime_error("no stdout file");
