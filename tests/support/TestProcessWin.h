@@ -40,6 +40,10 @@ inline int setenv(const char *Name, const char *Value, int Overwrite) {
   return _putenv_s(Name, Value);
 }
 inline int unsetenv(const char *Name) { return _putenv_s(Name, ""); }
+inline char *mkdtemp(char *Template) {
+  if (_mktemp_s(Template, std::strlen(Template) + 1) != 0 || _mkdir(Template) != 0) return nullptr;
+  return Template;
+}
 // The C run time knows no SIGHUP: a number it rejects, so a test of it fails
 // visibly (and is left out under wine).
 #ifndef SIGHUP
