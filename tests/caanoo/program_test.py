@@ -8,15 +8,20 @@ it logs, shows and how it ends.
 """
 import argparse
 import os
-import re
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from frame_journal import LABELS, Journal  # noqa: E402
 
 SKIP = 77
+# Seconds: generous, as a loaded machine may need them; a passing run waits
+# only as long as the program takes.
+WAIT = 60
 
 ENGINE_START = [
     "sdl initialized",
@@ -43,9 +48,6 @@ def expected_log(joystick_lines):
             ["init world map", "enter main loop"])
 
 
-LABELS = ["Draw  ", "Frame ", "Map X ", "Map Y ", "Player X ", "Player Y ", "Screen X ", "Screen Y "]
-FRAME_RE = re.compile(r"^t=(-?\d+) caveman=(none|(-?\d+),(-?\d+),(-?\d+),(-?\d+)) text=(.*)$")
-
 failures = []
 
 
@@ -55,61 +57,39 @@ def check(cond, what):
     return cond
 
 
-class Frame:
-    def __init__(self, line):
-        m = FRAME_RE.match(line)
-        if not m:
-            raise ValueError("bad journal line: %r" % line)
-        self.t = int(m.group(1))
-        self.caveman = None if m.group(2) == "none" else tuple(int(m.group(i)) for i in range(3, 7))
-        texts = m.group(7).split("|") if m.group(7) else []
-        self.overlay = {}
-        self.texts = texts
-        for label, text in zip(LABELS, texts):
-            if text.startswith(label):
-                self.overlay[label.strip()] = int(text[len(label):])
-
-    def __getitem__(self, key):
-        return self.overlay[key]
-
-    def __repr__(self):
-        return "t=%d %s caveman=%s" % (self.t, self.overlay, self.caveman)
-
-
-def read_journal(path):
-    with open(path) as f:
-        return [Frame(line.rstrip("\n")) for line in f if line.strip()]
-
-
 class Run:
     """The game in a scratch folder, under timeout -k so it cannot outlive us."""
 
-    def __init__(self, args, script, limit=30):
+    def __init__(self, args, script, limit=150):
         self.dir = tempfile.mkdtemp(prefix="caanoo-program.")
         os.symlink(os.path.abspath(args.data), os.path.join(self.dir, "data"))
         self.script = os.path.join(self.dir, "joystick.script")
         with open(self.script, "w") as f:
             f.write(script)
-        self.journal = os.path.join(self.dir, "frames.journal")
+        self.journal = Journal(os.path.join(self.dir, "frames.journal"))
         env = dict(os.environ)
         env.update({
             "SDL_VIDEODRIVER": "dummy",
             "SDL_AUDIODRIVER": "dummy",
             "SCRIPTED_JOYSTICK": self.script,
-            "FRAME_PROBE_JOURNAL": self.journal,
+            "FRAME_PROBE_JOURNAL": self.journal.path,
             # Frames paced like a handheld display's, about 100 a second at most.
             "FRAME_PROBE_DELAY_MS": "10",
         })
         env.pop("DISPLAY", None)
         self.stdout = open(os.path.join(self.dir, "stdout.txt"), "wb")
         self.stderr = open(os.path.join(self.dir, "stderr.txt"), "wb")
-        # Only the game gets the preloaded libraries, not timeout or env.
-        cmd = ["timeout", "-k", "5", str(limit), "env", "--default-signal=INT,TERM",
-               "LD_PRELOAD=" + " ".join(args.preload), os.path.abspath(args.game)]
-        self.proc = subprocess.Popen(cmd, cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen(self.command(args, limit), cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
                                      stdout=self.stdout, stderr=self.stderr)
 
-    def wait(self, limit=40):
+    @staticmethod
+    def command(args, limit):
+        """The program's command line, the one place it is formed. Only the
+        game gets the preloaded libraries, not timeout or env."""
+        return ["timeout", "-k", "5", str(limit), "env", "--default-signal=INT,TERM",
+                "LD_PRELOAD=" + " ".join(args.preload), os.path.abspath(args.game)]
+
+    def wait(self, limit=WAIT + 120):
         try:
             return self.proc.wait(limit)
         finally:
@@ -117,17 +97,11 @@ class Run:
             self.stderr.close()
 
     def frames(self):
-        return read_journal(self.journal) if os.path.exists(self.journal) else []
+        self.journal.poll()
+        return self.journal.frames
 
-    def wait_for_frames(self, count, limit=20):
-        end = time.monotonic() + limit
-        while time.monotonic() < end and self.proc.poll() is None:
-            if os.path.exists(self.journal):
-                with open(self.journal) as f:
-                    if sum(1 for _ in f) >= count:
-                        return True
-            time.sleep(0.05)
-        return False
+    def wait_for_frames(self, count, limit=WAIT):
+        return self.journal.wait_count(count, limit, lambda: self.proc.poll() is None)
 
     def file(self, name):
         with open(os.path.join(self.dir, name), "rb") as f:
@@ -152,7 +126,8 @@ def check_log(run, joystick_lines):
     check(out == log, "standard output carries the log's lines:\n  stdout %r\n  log    %r" % (out, log))
 
 
-# The walk: (start ms, end ms, script line). Each line holds until the next.
+# The walk: (name, start, script line), the start in ms of the script's frame
+# clock (10 per frame). Each line holds until the next.
 PHASES = [
     ("idle", 0, "axis0=0 axis1=0"),
     ("right", 1000, "axis0=32767"),
@@ -162,7 +137,7 @@ PHASES = [
     ("five", 2800, "buttons=5"),
     ("quit", 3100, "buttons=9,5"),
 ]
-MARGIN = 40  # ms kept clear of each change, so frames straddle none
+MARGIN = 40  # kept clear of each change, so frames straddle none
 
 
 def phase_bounds(name):
@@ -180,7 +155,9 @@ def steps_in(frames, name):
 
 
 def walk(args):
-    script = "buttons 10\n" + "".join("%d %s\n" % (start, line) for _, start, line in PHASES)
+    # The script goes by the frames presented, 10 ms of its clock each, so
+    # every phase holds as many frames on a busy machine as on an idle one.
+    script = "buttons 10\nframe-clock 10\n" + "".join("%d %s\n" % (start, line) for _, start, line in PHASES)
     run = Run(args, script)
     try:
         status = run.wait()

@@ -1,9 +1,12 @@
 /* The scripted joystick: SDL's joystick calls served from a script or from a
  * test's own settings instead of a device (see scripted_joystick.h). */
-#define _POSIX_C_SOURCE 200809L
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE
+#endif
 
 #include "scripted_joystick.h"
 
+#include <dlfcn.h>
 #include <errno.h>
 #include <pthread.h>
 #include <stdio.h>
@@ -43,6 +46,9 @@ static size_t StepCount = 0;
 
 static struct timespec Start;
 static int Started = 0;
+/* With "frame-clock <ms>": the clock advances this much per presented frame. */
+static long FrameClockMs = 0;
+static long (*ProbeFrames)(void) = NULL;
 static pthread_once_t LoadOnce = PTHREAD_ONCE_INIT;
 
 static void Fail(const char *What, const char *Detail, long Line) {
@@ -115,6 +121,10 @@ static void LoadScript(void) {
       Buttons = Number(P + 8, Line);
     } else if (strcmp(P, "open-fails") == 0) {
       OpenFails = 1;
+    } else if (strncmp(P, "frame-clock ", 12) == 0) {
+      FrameClockMs = Number(P + 12, Line);
+      ProbeFrames = (long (*)(void))dlsym(RTLD_DEFAULT, "FrameProbeFrames");
+      if (!ProbeFrames) Fail("frame-clock needs the frame probe loaded", P, Line);
     } else if (*P >= '0' && *P <= '9') {
       char *End;
       long Ms = strtol(P, &End, 10);
@@ -127,6 +137,7 @@ static void LoadScript(void) {
 }
 
 static long NowMs(void) {
+  if (FrameClockMs > 0) return ProbeFrames() * FrameClockMs;
   struct timespec T;
   clock_gettime(CLOCK_MONOTONIC, &T);
   return (long)(T.tv_sec - Start.tv_sec) * 1000 + (T.tv_nsec - Start.tv_nsec) / 1000000;

@@ -10,8 +10,14 @@
  *                         0: no joystick)
  *      buttons <n>        button count of joystick 0 (default 10)
  *      open-fails         SDL_JoystickOpen fails and sets SDL's error text
+ *      frame-clock <ms>   the script's clock goes by presented frames, not
+ *                         by real time: <ms> per frame the frame probe
+ *                         (tests/support/frame_probe.c, which must be loaded)
+ *                         has seen, so a busy machine plays the same script
+ *                         frame for frame, only slower
  *      <ms> [buttons=<b>,<b>...] [axis0=<v>] [axis1=<v>]
- *                         from <ms> after the first joystick call on, exactly
+ *                         from <ms> on the script's clock (from the first
+ *                         joystick call, or from the first frame), exactly
  *                         these buttons are pressed and the axes stand there
  *                         (what a line leaves out is released or centred);
  *                         times must not decrease
@@ -36,7 +42,8 @@ void ScriptedJoystickSetButton(int Button, int Pressed);
 void ScriptedJoystickSetAxis(int Axis, int Value);
 /* How often SDL_JoystickEventState(SDL_ENABLE) was called. */
 int ScriptedJoystickEventsEnabled(void);
-/* Milliseconds since the first joystick call (0 before it). */
+/* The script's clock: milliseconds since the first joystick call (0 before
+ * it), or frames times the frame clock's step. */
 long ScriptedJoystickElapsedMs(void);
 
 #ifdef __cplusplus

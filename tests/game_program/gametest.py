@@ -12,9 +12,13 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import wave
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from frame_journal import Journal, wait_until  # noqa: E402
 
 SCREEN_W, SCREEN_H = 320, 240
 MAGENTA565 = (31 << 11) | (0 << 5) | 31
@@ -313,9 +317,17 @@ class XServer:
 
 
 class Game:
-    """One run of a game program in a scratch folder holding a copy of data/."""
+    """One run of a game program in a scratch folder holding a copy of data/.
 
-    def __init__(self, program, data_dir, line_end="\n", time_limit=60):
+    GAME_PRELOAD names the libraries preloaded into the program, the frame
+    probe among them: its journal is the clock the waits below go by.
+    """
+
+    # Seconds: generous, as a loaded machine may need them; a passing run
+    # waits only as long as the program takes.
+    WAIT = 60
+
+    def __init__(self, program, data_dir, line_end="\n", time_limit=170):
         self.program = program
         self.data_dir = data_dir
         self.line_end = line_end
@@ -326,9 +338,23 @@ class Game:
         self.x = None
         self.proc = None
         self.window = None
+        self.journal = Journal(os.path.join(self.dir, "frames.journal"))
 
     def audio_file(self):
         return os.path.join(self.dir, "sdlaudio.raw")
+
+    def command(self):
+        """The program's command line, the one place it is formed."""
+        cmd = ["timeout", "-k", "2", str(self.time_limit)]
+        preload = os.environ.get("GAME_PRELOAD", "").strip()
+        if preload:
+            # The frame probe paces the unchanged program to about 100 frames
+            # a second, as a handheld's display would, so that a walk of a few
+            # seconds stays inside the scroll band however busy the machine
+            # is. Only the game gets the preloaded libraries, not timeout.
+            cmd += ["env", "LD_PRELOAD=" + preload, "FRAME_PROBE_DELAY_MS=10",
+                    "FRAME_PROBE_JOURNAL=" + self.journal.path]
+        return cmd + [self.program]
 
     def start(self):
         shutil.copytree(self.data_dir, os.path.join(self.dir, "data"))
@@ -343,26 +369,51 @@ class Game:
             env["SDL_DISKAUDIODELAY"] = "92"
         self.stdout = open(os.path.join(self.dir, "stdout.txt"), "wb")
         self.started = time.time()
-        cmd = ["timeout", "-k", "2", str(self.time_limit)]
-        preload = os.environ.get("GAME_PRELOAD", "").strip()
-        if preload:
-            # The frame probe paces the unchanged program to about 100 frames
-            # a second, as a handheld's display would, so that a walk of a few
-            # seconds stays inside the scroll band however busy the machine
-            # is. Only the game gets the preloaded libraries, not timeout.
-            cmd += ["env", "LD_PRELOAD=" + preload, "FRAME_PROBE_DELAY_MS=10"]
         self.proc = subprocess.Popen(
-            cmd + [self.program], cwd=self.dir, env=env,
+            self.command(), cwd=self.dir, env=env,
             stdout=self.stdout, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True)
         return self
 
-    def xdotool(self, *args, timeout=15):
+    def running(self):
+        return self.proc.poll() is None
+
+    def frames(self):
+        """How many frames the program has presented so far."""
+        return self.journal.count()
+
+    def wait_frames(self, count, timeout=WAIT):
+        """Waits until the program has presented count frames in all; False
+        if it ended or the time ran out first."""
+        return self.journal.wait_count(count, timeout, self.running)
+
+    def wait_frame(self, predicate, since, timeout=WAIT):
+        """The first frame, from frame number since on, that predicate
+        accepts; None if the program ended or the time ran out first."""
+        return self.journal.wait_frame(predicate, since, timeout, self.running)
+
+    def audio_seconds(self):
+        """How much sound the disk audio driver has written: the program's
+        own clock for what it plays."""
+        try:
+            return os.path.getsize(self.audio_file()) / (22050 * 4)
+        except FileNotFoundError:
+            return 0.0
+
+    def wait_audio(self, seconds, timeout=WAIT):
+        """Waits until the disk audio driver has written seconds more sound."""
+        return self.wait_audio_until(self.audio_seconds() + seconds, timeout)
+
+    def wait_audio_until(self, target, timeout=WAIT):
+        wait_until(lambda: self.audio_seconds() >= target or not self.running(), timeout)
+        return self.audio_seconds() >= target
+
+    def xdotool(self, *args, timeout=30):
         return subprocess.run(["xdotool"] + list(args), env=self.x.env(), capture_output=True, text=True,
                               timeout=timeout).stdout
 
     def find_window(self):
         name = os.path.basename(self.program)
-        out = self.xdotool("search", "--sync", "--onlyvisible", "--classname", name, timeout=20)
+        out = self.xdotool("search", "--sync", "--onlyvisible", "--classname", name, timeout=self.WAIT)
         ids = out.split()
         if not ids:
             raise RuntimeError("no window of " + name)
@@ -374,7 +425,7 @@ class Game:
 
     def capture(self):
         data = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.x.env(), capture_output=True,
-                              timeout=15, check=True).stdout
+                              timeout=30, check=True).stdout
         return read_xwd(data)
 
     def key_down(self, key):
@@ -383,10 +434,20 @@ class Game:
     def key_up(self, key):
         self.xdotool("keyup", key)
 
-    def hold(self, key, seconds):
+    def hold(self, key, frames=10, audio_seconds=0.0):
+        """Holds key down for frames presented frames (and, with the disk
+        audio driver, audio_seconds of sound written), or until the program
+        ends: a key must be down across frames for the game to see it."""
         self.key_down(key)
-        time.sleep(seconds)
-        self.key_up(key)
+        try:
+            # Counted from when the server has the key down.
+            target = self.frames() + frames
+            audio_target = self.audio_seconds() + audio_seconds
+            self.wait_frames(target)
+            if audio_seconds:
+                self.wait_audio_until(audio_target)
+        finally:
+            self.key_up(key)
 
     def wait(self, seconds):
         try:

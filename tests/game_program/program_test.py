@@ -24,6 +24,7 @@ IMAGES = ["floor1.bmp", "broder01.bmp", "broder02.bmp", "caveman.bmp", "red_spid
 ENGINE_START = ["Starting game", "init screen", "hide mouse cursor", "engine init done"]
 STANDING = {6: (280, 748), 8: (40, 748)}  # standing poses after walking right / down
 WALK_RIGHT_Y = 1364  # the walking cycle of direction 5, eight frames 40 apart
+SCROLL_BAND_END = 3900  # world X; the floor scrolls under him up to 4016
 
 
 class Failure(Exception):
@@ -92,19 +93,30 @@ def save(game, capture, name):
     return path
 
 
-def wait_for_scene(game, states, seconds=5.0):
-    """The first capture that shows the scene in one of its states."""
-    deadline = time.time() + seconds
+def wait_for_scene(game, states, seconds=g.Game.WAIT):
+    """The first capture that shows the scene in one of its states, once the
+    frame loop runs."""
+    game.wait_frames(2)
+    deadline = time.monotonic() + seconds
     while True:
         capture = game.capture()
-        if bytes_of(capture) in states or time.time() > deadline:
+        if bytes_of(capture) in states or time.monotonic() > deadline or not game.running():
             return capture
         time.sleep(0.05)
 
 
+def settle(game, since, pose):
+    """Waits until a frame after frame number since draws the caveman in the
+    given pose, then for two frames more, so the window shows it."""
+    src = STANDING[pose]
+    frame = game.wait_frame(lambda f: f.caveman is not None and f.caveman[:2] == src, since)
+    if frame is not None:
+        game.wait_frames(game.frames() + 2)
+
+
 def quit_with_escape(game):
-    game.hold("Escape", 0.2)
-    status = game.wait(15)
+    game.hold("Escape")
+    status = game.wait(g.Game.WAIT)
     check(status == 0, "Escape: exit status %r, expected 0" % status)
     return game.log()
 
@@ -133,17 +145,25 @@ def case_spider(game, args):
     states = scene_states(assets)
     game.start()
     game.find_window()
+    game.wait_frames(2)
+    # At least ten captures over at least 3 s (the spider takes a step every
+    # 100 ms); on a busy machine longer, until the spider has been seen moving.
     seen = []
-    start = time.time()
-    while (time.time() - start < 3.0 or len(seen) < 10) and time.time() - start < 30:
+    first = game.frames()
+    start = time.monotonic()
+
+    def moved():
+        return len(set(seen)) >= 6 and len({s[2] for s in seen}) >= 4
+
+    while len(seen) < 10 or time.monotonic() - start < 3.0 or \
+            (not moved() and time.monotonic() - start < g.Game.WAIT):
         capture = game.capture()
         state = states.get(bytes_of(capture))
         check(state is not None, "a capture shows no state of the scene: see " + save(game, capture, "spider"))
         seen.append(state)
+        check(game.running(), "the game ended on its own")
         time.sleep(0.1)
-    xs = {s[2] for s in seen}
-    check(len(set(seen)) >= 6 and len(xs) >= 4,
-          "the spider hardly moved in 3 s: %s" % sorted(set(seen)))
+    check(moved(), "the spider hardly moved in %d frames: %s" % (game.frames() - first, sorted(set(seen))))
     quit_with_escape(game)
 
 
@@ -189,15 +209,19 @@ def case_walk(game, args):
     # walks. Once the hole has scrolled away, every capture shows him walking
     # at (140, 36), and the ones without the spider are the whole composed
     # picture of the scrolled floor.
+    # The walk is bounded by the scroll band, not by the clock: the probe's
+    # journal tells how far he is, so a slow machine only walks slower.
+    def in_band():
+        last = game.journal.last()
+        return game.running() and (last is None or last.overlay.get("Player X", 0) < SCROLL_BAND_END)
+
     whole, frames, captures = 0, set(), 0
     game.key_down("Right")
     try:
-        deadline = time.time() + 10
-        while time.time() < deadline and bytes_of(game.capture()) not in pictures:
+        while in_band() and bytes_of(game.capture()) not in pictures:
             time.sleep(0.02)
-        deadline = time.time() + 5
         recent = []
-        while time.time() < deadline and not (whole >= 3 and len(frames) >= 2 and recent[-2:] == [True, True]):
+        while in_band() and not (whole >= 3 and len(frames) >= 2 and recent[-2:] == [True, True]):
             capture = game.capture()
             captures += 1
             pose = caveman_pose(capture, assets)
@@ -211,16 +235,17 @@ def case_walk(game, args):
             time.sleep(0.05)
     finally:
         game.key_up("Right")
+        released = game.frames()
     check(whole >= 3, "only %d of %d captures showed the scrolled floor" % (whole, captures))
     check(len(frames) >= 2, "the caveman showed only walking frame %s" % sorted(frames))
 
     # Released: the standing pose of each direction walked.
-    time.sleep(0.3)
+    settle(game, released, 6)
     capture = game.capture()
     check(caveman_pose(capture, assets) == ("standing", 6),
           "after walking right the caveman does not stand facing right: see " + save(game, capture, "stand"))
-    game.hold("Down", 0.15)
-    time.sleep(0.3)
+    game.hold("Down")
+    settle(game, game.frames(), 8)
     capture = game.capture()
     check(caveman_pose(capture, assets) == ("standing", 8),
           "after walking down the caveman does not stand facing down: see " + save(game, capture, "stand_down"))
@@ -230,7 +255,7 @@ def case_walk(game, args):
 def case_escape(game, args):
     game.start()
     game.find_window()
-    time.sleep(0.3)
+    game.wait_frames(3)
     log = quit_with_escape(game)
     check(log == expected_log(game.dir) + ["enter main loop"], "log after Escape:\n" + "\n".join(log or []))
 
@@ -278,16 +303,17 @@ def footstep_bursts(residual, rate=22050):
 
 def walk_about():
     """What the sound cases do once the window is up: stand a while, walk
-    right and left by turns for a second, stand again."""
-    return [("sleep", 1.5)] + [("hold", k) for k in ("Right", "Left", "Right", "Left")] + [("sleep", 1.5)]
+    right and left by turns for a second, stand again; in seconds of the
+    sound written, the clock of what is checked."""
+    return [("stand", 1.5)] + [("hold", k) for k in ("Right", "Left", "Right", "Left")] + [("stand", 1.5)]
 
 
 def act(game, steps):
     for what, arg in steps:
-        if what == "sleep":
-            time.sleep(arg)
+        if what == "stand":
+            game.wait_audio(arg)
         else:
-            game.hold(arg, 0.25)
+            game.hold(arg, frames=5, audio_seconds=0.25)
 
 
 def check_footsteps(residual, steps_wav, rate=22050):
@@ -340,7 +366,7 @@ def case_missing(game, args, rel):
         game.audio = "disk"
     game.start()
     if rel == "images/floor1.bmp":
-        status = game.wait(20)
+        status = game.wait(g.Game.WAIT)
         check(status == 1, "without the floor: exit status %r, expected 1" % status)
         log = game.log()
         check(log == expected_log(game.dir, rel) + ["Invalid floating point operation"],

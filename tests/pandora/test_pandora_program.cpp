@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "FrameJournal.h"
 #include "TestProcess.h"
 
 namespace {
@@ -12,6 +13,15 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const std::vector<std::string> Dummy = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+
+// Generous, as a loaded machine may need it; a passing run waits only as long
+// as the program takes.
+const int WaitMs = 60000;
+
+std::vector<std::string> With(std::vector<std::string> Env, const TFrameJournal &Journal) {
+  for (auto &E : Journal.Env()) Env.push_back(E);
+  return Env;
+}
 
 struct TRun {
   int Status;
@@ -60,12 +70,12 @@ TEST(PandoraProgram, WithNoAudioDeviceTheScreenStillOpensAndNoVolumeIsSet) {
 
 TEST(PandoraProgram, WithNoAudioDeviceTheProgramStillRuns) {
   TTempDir Dir;
-  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=nonexistent"});
-  ASSERT_TRUE(P.WaitUntilCaught(SIGTERM, 5000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  TFrameJournal Journal(Dir);
+  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), With({"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=nonexistent"}, Journal));
+  ASSERT_TRUE(Journal.WaitFor(10, P)) << "the frame loop runs";
   ASSERT_TRUE(P.Running());
   kill(P.Pid(), SIGTERM);
-  EXPECT_EQ(P.Wait(5000), 0);
+  EXPECT_EQ(P.Wait(WaitMs), 0);
   EXPECT_EQ(SplitLines(ReadFile(Dir.File("output.log"))),
             (Lines{"Starting game", "init screen", "audio not initialized", "hide mouse cursor", "engine init done",
                    "enter main loop"}));
@@ -87,21 +97,20 @@ TEST(PandoraProgram, AFailedVideoModeEndsInitWithItsLine) {
 TEST(PandoraProgram, TheShowCursorFlagShowsTheCursor) {
   TTempDir Dir;
   TChild P(EMPTY_PROGRAM, {"cursor"}, Dir.Path(), Dummy);
-  ASSERT_TRUE(P.WaitUntilCaught(SIGTERM, 5000));
+  ASSERT_TRUE(P.WaitUntilCaught(SIGTERM, WaitMs));
   kill(P.Pid(), SIGTERM);
-  EXPECT_EQ(P.Wait(5000), 0);
+  EXPECT_EQ(P.Wait(WaitMs), 0);
   EXPECT_EQ(SplitLines(ReadFile(Dir.File("output.log"))),
             (Lines{"Starting game", "init screen", "show mouse cursor", "engine init done", "enter main loop"}));
 }
 
 TEST(PandoraProgram, SIGTERMEndsTheLoopWithACompleteLogAndStatusZero) {
   TTempDir Dir;
-  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Dummy);
-  ASSERT_TRUE(P.WaitUntilCaught(SIGTERM, 5000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(P.Running()) << "the empty loop runs until it is told to stop";
+  TFrameJournal Journal(Dir);
+  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), With(Dummy, Journal));
+  ASSERT_TRUE(Journal.WaitFor(10, P)) << "the empty loop runs until it is told to stop";
   kill(P.Pid(), SIGTERM);
-  EXPECT_EQ(P.Wait(5000), 0);
+  EXPECT_EQ(P.Wait(WaitMs), 0);
   std::string Raw = ReadFile(Dir.File("output.log"));
   EXPECT_EQ(SplitLines(Raw), Started);
   EXPECT_EQ(P.Stdout(), Raw);
@@ -109,32 +118,34 @@ TEST(PandoraProgram, SIGTERMEndsTheLoopWithACompleteLogAndStatusZero) {
 
 TEST(PandoraProgram, SIGINTEndsTheLoopWithACompleteLogAndStatusZero) {
   TTempDir Dir;
-  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Dummy);
-  ASSERT_TRUE(P.WaitUntilCaught(SIGINT, 5000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  TFrameJournal Journal(Dir);
+  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), With(Dummy, Journal));
+  ASSERT_TRUE(Journal.WaitFor(10, P)) << "the frame loop runs";
   kill(P.Pid(), SIGINT);
-  EXPECT_EQ(P.Wait(5000), 0);
+  EXPECT_EQ(P.Wait(WaitMs), 0);
   EXPECT_EQ(SplitLines(ReadFile(Dir.File("output.log"))), Started);
 }
 
 TEST(PandoraProgram, ASignalDuringStartUpEndsTheFirstFrame) {
   TTempDir Dir;
   TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Dummy);
-  ASSERT_TRUE(P.WaitUntilCaught(SIGTERM, 5000));
+  ASSERT_TRUE(P.WaitUntilCaught(SIGTERM, WaitMs));
   kill(P.Pid(), SIGTERM);
-  EXPECT_EQ(P.Wait(5000), 0);
+  EXPECT_EQ(P.Wait(WaitMs), 0);
   EXPECT_EQ(SplitLines(ReadFile(Dir.File("output.log"))), Started);
 }
 
 TEST(PandoraProgram, AnSIGINTIgnoredFromTheStartStaysIgnored) {
   TTempDir Dir;
-  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), Dummy, /*IgnoreSigint=*/true);
-  ASSERT_TRUE(P.WaitUntilCaught(SIGTERM, 5000));
+  TFrameJournal Journal(Dir);
+  TChild P(EMPTY_PROGRAM, {}, Dir.Path(), With(Dummy, Journal), /*IgnoreSigint=*/true);
+  ASSERT_TRUE(Journal.WaitFor(10, P)) << "the frame loop runs";
   kill(P.Pid(), SIGINT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Frames after the signal: a quit request it made would have been read.
+  EXPECT_TRUE(Journal.WaitForMore(20, P));
   EXPECT_TRUE(P.Running());
   kill(P.Pid(), SIGTERM);
-  EXPECT_EQ(P.Wait(5000), 0);
+  EXPECT_EQ(P.Wait(WaitMs), 0);
   EXPECT_EQ(SplitLines(ReadFile(Dir.File("output.log"))), Started);
 }
 
@@ -142,9 +153,9 @@ TEST(PandoraProgram, TheRealGameStartsTheEngineTheSameWay) {
   // Whatever the game's scene does without data/, its engine starts as above.
   TTempDir Dir;
   TChild P(GAME_PANDORA, {}, Dir.Path(), Dummy);
-  for (int I = 0; I < 300 && P.Running(); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int I = 0; I < 3000 && P.Running(); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (P.Running()) kill(P.Pid(), SIGTERM);
-  EXPECT_NE(P.Wait(5000), -1);
+  EXPECT_NE(P.Wait(WaitMs), -1);
   Lines Log = SplitLines(ReadFile(Dir.File("output.log")));
   ASSERT_GE(Log.size(), 4u);
   EXPECT_EQ(Lines(Log.begin(), Log.begin() + 4),

@@ -3,7 +3,14 @@
 # through xdotool, started in a scratch folder without data/.
 #   xvfb_program_test.sh PROGRAM CASE [CLOSE_REQUEST_HELPER]
 # CASE: escape | key_e | sigterm | sigint | black_frames | painted_frames | close_request
+# GAME_PRELOAD names the libraries preloaded into the program, the frame probe
+# (tests/support/frame_probe.c) among them: its journal counts the frames the
+# waits below go by.
 set -u
+
+# Seconds any one wait may take: generous, as a loaded machine may need them;
+# a passing run waits only as long as the program takes.
+WAIT=60
 
 PROGRAM=$1
 CASE=$2
@@ -40,8 +47,8 @@ fail() {
 # --- The X server: a free display chosen by Xvfb itself.
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 XPID=$!
-for _ in $(seq 200); do
-  [ -s "$WORK/display" ] && break
+END=$((SECONDS + WAIT))
+while [ ! -s "$WORK/display" ] && [ $SECONDS -lt $END ] && kill -0 "$XPID" 2>/dev/null; do
   sleep 0.05
 done
 [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
@@ -53,30 +60,48 @@ ARGS=()
 mkdir "$WORK/run"
 cd "$WORK/run" || fail "no scratch folder"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-timeout -k 2 40 env --default-signal=INT "$PROGRAM" "${ARGS[@]}" >"$WORK/stdout" 2>"$WORK/stderr" &
+JOURNAL=$WORK/frames
+# The one place the program's command line is formed. The probe holds each
+# frame 10 ms, as a handheld's display would, which spares a busy machine.
+timeout -k 2 150 env --default-signal=INT LD_PRELOAD="${GAME_PRELOAD:-}" FRAME_PROBE_JOURNAL="$JOURNAL" \
+  FRAME_PROBE_DELAY_MS=10 "$PROGRAM" "${ARGS[@]}" >"$WORK/stdout" 2>"$WORK/stderr" &
 TPID=$!
 
-W=$(timeout 15 xdotool search --sync --onlyvisible --classname "^${NAME}\$" 2>/dev/null | head -1)
+W=$(timeout $WAIT xdotool search --sync --onlyvisible --classname "^${NAME}\$" 2>/dev/null | head -1)
 [ -n "$W" ] || fail "no window appeared"
 PID=$(pgrep -P "$TPID" | head -1)
 [ -n "$PID" ] || fail "program process not found"
 xdotool mousemove --window "$W" 10 10
 xdotool windowfocus --sync "$W" 2>/dev/null
 
-hold() { # KEY SECONDS
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
-}
-
 running() { kill -0 "$PID" 2>/dev/null; }
 
-# Waits for the program to end and sets STATUS; fails after 10 s.
-wait_end() {
-  for _ in $(seq 200); do
-    running || break
-    sleep 0.05
+frames() { if [ -f "$JOURNAL" ]; then wc -l <"$JOURNAL"; else echo 0; fi; }
+
+# Waits until the program has shown N frames more than now, and so has read
+# whatever input was sent before; fails if it ends first.
+wait_more_frames() {
+  local n=$(($(frames) + $1)) end=$((SECONDS + WAIT))
+  while [ "$(frames)" -lt "$n" ]; do
+    running || fail "the program ended after $(frames) frames, before showing $n"
+    [ $SECONDS -lt $end ] || fail "showed $(frames) frames, not $n, in $WAIT s"
+    sleep 0.02
   done
+}
+
+# hold KEYS...: down for several frames (the program reads the keys' state
+# once a frame), then up; keys that end the program are let go when it has.
+hold() {
+  xdotool keydown "$@"
+  local n=$(($(frames) + 5)) end=$((SECONDS + WAIT))
+  while [ "$(frames)" -lt "$n" ] && running && [ $SECONDS -lt $end ]; do sleep 0.02; done
+  xdotool keyup "$@"
+}
+
+# Waits for the program to end and sets STATUS.
+wait_end() {
+  local end=$((SECONDS + WAIT))
+  while running && [ $SECONDS -lt $end ]; do sleep 0.05; done
   running && fail "the program did not end"
   wait "$TPID"
   STATUS=$?
@@ -85,8 +110,8 @@ wait_end() {
 # Waits until a capture of the window has exactly one colour, EXPECTED
 # ("R,G,B", as the 24-bit screen shows it) on every one of its 320 x 240 pixels.
 expect_window_colour() {
-  local Hist=
-  for _ in $(seq 40); do
+  local Hist= end=$((SECONDS + WAIT))
+  while [ $SECONDS -lt $end ]; do
     Hist=$(xwd -silent -id "$W" 2>/dev/null | convert xwd:- -format %c histogram:info:- 2>/dev/null | tr -d ' ')
     if [ "$(printf '%s\n' "$Hist" | grep -c .)" = 1 ] && printf '%s' "$Hist" | grep -q "^76800:($1[,)]"; then
       return 0
@@ -103,18 +128,18 @@ expect_started_log() {
   cmp -s output.log "$WORK/stdout" || fail "standard output does not carry the log's lines"
 }
 
-# Frames go on until a quit input: the program is still running a while later.
-sleep 0.3
-running || fail "the program ended on its own"
+# Frames go on until a quit input: the program is still running many frames
+# later.
+wait_more_frames 20
 
 case "$CASE" in
   escape)
-    hold Escape 0.3
+    hold Escape
     wait_end
     expect_started_log
     ;;
   key_e)
-    hold e 0.3
+    hold e
     wait_end
     expect_started_log
     ;;
@@ -132,7 +157,7 @@ case "$CASE" in
     read -r _ GEOM < <(xdotool getwindowgeometry "$W" | grep Geometry)
     [ "$GEOM" = 320x240 ] || fail "window geometry $GEOM"
     expect_window_colour 0,0,0
-    hold Escape 0.3
+    hold Escape
     wait_end
     expect_started_log
     ;;
@@ -146,14 +171,14 @@ case "$CASE" in
   close_request)
     [ -x "$CLOSE_HELPER" ] || fail "no close-request helper"
     "$CLOSE_HELPER" "$W" || fail "close request not sent"
-    hold Right 0.2
-    xdotool keydown Up Left
-    sleep 0.2
-    xdotool keyup Up Left
+    hold Right
+    hold Up Left
     "$CLOSE_HELPER" "$W"
-    sleep 0.5
+    # The request is with the server once the helper is done; frames after
+    # it show the program read it and went on.
+    wait_more_frames 20
     running || fail "a close request or a cursor key ended the program"
-    hold e 0.3
+    hold e
     wait_end
     expect_started_log
     ;;

@@ -190,7 +190,7 @@ TEST_F(EngineInit, TheMusicFinishedHookIsInstalledWithTheAudio) {
   std::unique_ptr<TfwCEMusic> M(E.LoadMusic(Short));
   ASSERT_NE(M, nullptr);
   ASSERT_TRUE(M->Play(20, false, 0));
-  for (int I = 0; I < 300 && HookCalls == 0; ++I) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int I = 0; I < 3000 && HookCalls == 0; ++I) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(HookCalls, 1);
 }
 

@@ -1,5 +1,6 @@
 // TfwSDLSound and TfwSDLMusic on real SDL_mixer (dummy audio driver), with
 // the sound's clock driven through a test engine set as the global engine.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -223,6 +224,22 @@ protected:
     EXPECT_TRUE(M->LoadFromFile(Path, 0));
     return M;
   }
+  // Waits until the mixer has mixed Ms milliseconds of sound more than now:
+  // the mixer's own clock, which a busy machine only slows down.
+  static bool WaitUntilMixed(int Ms, int TimeoutMs = 30000) {
+    int Rate = 0, Channels = 0;
+    Uint16 Format = 0;
+    if (!Mix_QuerySpec(&Rate, &Format, &Channels)) return false;
+    const long Bytes = static_cast<long>(Rate) * Channels * 2 * Ms / 1000;
+    MixedBytes = 0;
+    Mix_SetPostMix([](void *, Uint8 *, int Len) { MixedBytes += Len; }, nullptr);
+    auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (MixedBytes < Bytes && std::chrono::steady_clock::now() < Deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Mix_SetPostMix(nullptr, nullptr);
+    return MixedBytes >= Bytes;
+  }
+  static inline std::atomic<long> MixedBytes{0};
   static bool WaitUntilStopped(int Ms) {
     for (int I = 0; I < Ms / 10; ++I) {
       if (!Mix_PlayingMusic()) return true;
@@ -244,7 +261,6 @@ TEST_F(Music, AGoodFileLoadsAndLogsNothing) {
   EXPECT_EQ(TakeLog(), std::vector<std::string>{});
 }
 
-#if defined(LAME_PROGRAM)
 TEST_F(Music, AnMP3FileLoadsAndPlays) {
   std::string Mp3 = File("piece.mp3");
   std::string Cmd = std::string(LAME_PROGRAM) + " --quiet -b 64 '" + Piece + "' '" + Mp3 + "'";
@@ -253,7 +269,6 @@ TEST_F(Music, AnMP3FileLoadsAndPlays) {
   EXPECT_TRUE(M->Play(20, true, 0));
   EXPECT_TRUE(M->IsPlaying());
 }
-#endif
 
 TEST_F(Music, AMissingFileFailsAndAFailedReloadLeavesNoPiece) {
   auto M = Loaded(Piece);
@@ -303,9 +318,10 @@ TEST_F(Music, LoopFalsePlaysOnceAndLoopTrueRepeats) {
   WriteWAV(Short, 100);
   auto M = Loaded(Short);
   ASSERT_TRUE(M->Play(20, false, 0));
-  EXPECT_TRUE(WaitUntilStopped(2000));
+  EXPECT_TRUE(WaitUntilStopped(30000));
   ASSERT_TRUE(M->Play(20, true, 0));
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  // Six times the piece's length mixed: played once it would have ended.
+  ASSERT_TRUE(WaitUntilMixed(600));
   EXPECT_TRUE(M->IsPlaying());
 }
 
@@ -336,7 +352,7 @@ TEST_F(Music, StopHaltsOrFadesAndAnswersWhetherMusicPlayed) {
   EXPECT_TRUE(M->Stop(500));
   EXPECT_TRUE(M->IsPlaying());
   EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_OUT);
-  EXPECT_TRUE(WaitUntilStopped(3000));
+  EXPECT_TRUE(WaitUntilStopped(30000));
 }
 
 TEST_F(Music, UnloadOfAnEmptyObjectLeavesOtherMusicPlaying) {

@@ -9,6 +9,8 @@
  *     texts rendered since the previous flip, the overlay's lines.
  *   FRAME_PROBE_DELAY_MS=<n>     sleeps n ms in every SDL_Flip, pacing the
  *     frames like a handheld's display would.
+ * FrameProbeFrames() counts the SDL_Flip calls so far, the current one
+ * included; the scripted joystick's frame clock goes by it.
  */
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
@@ -39,6 +41,9 @@ static long (*ScriptClock)(void) = NULL;
 static struct timespec Start;
 
 static int Initialised = 0;
+static long Frames = 0;
+
+long FrameProbeFrames(void) { return Frames; }
 
 static void *Next(const char *Name) {
   void *F = dlsym(RTLD_NEXT, Name);
@@ -77,6 +82,7 @@ int SDL_Flip(SDL_Surface *Screen) {
   static TFlip Real = NULL;
   if (!Real) Real = (TFlip)Next("SDL_Flip");
   Init();
+  ++Frames;
   long T = Now();
   if (Journal) {
     if (HaveCaveman)

@@ -346,7 +346,7 @@ TEST_F(WindowsEngine, TheEndOfTheMusicReachesTheGlobalEngine) {
   ASSERT_NE(Music, nullptr) << Mix_GetError();
   ASSERT_EQ(Mix_PlayMusic(Music, 1), 0) << Mix_GetError();
 
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (Engine->MusicFinishedCount == 0 && std::chrono::steady_clock::now() < Deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(Engine->MusicFinishedCount, 1);

@@ -19,7 +19,10 @@ set -u
 CASE=$1
 PROG=$2
 NAME=$(basename "$PROG")
-LIMIT=60  # seconds any process of this test may live
+LIMIT=150  # seconds any process of this test may live
+# Seconds any one wait may take: generous, as a loaded machine may need them;
+# a passing run waits only as long as the program takes.
+WAIT=60
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/program_test.XXXXXX")
 RUN=$WORK/run
@@ -66,13 +69,13 @@ start_xvfb() {
   timeout -k 2 $LIMIT Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset \
     3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  for _ in $(seq 100); do
-    [ -s "$WORK/display" ] && break
-    sleep 0.1
+  local end=$((SECONDS + WAIT))
+  while [ ! -s "$WORK/display" ] && [ $SECONDS -lt $end ] && kill -0 "$XVFB_PID" 2>/dev/null; do
+    sleep 0.05
   done
   [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
   export DISPLAY=":$(head -1 "$WORK/display")"
-  timeout -k 1 10 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
+  timeout -k 1 $WAIT xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
 }
 
 # The recorder goes after the sanitizer's run time when the program has one,
@@ -83,6 +86,7 @@ preload_for() {
   if [ -n "$asan" ]; then echo "$asan $FLIP_RECORDER"; else echo "$FLIP_RECORDER"; fi
 }
 
+# The one place the program's command line is formed.
 start_game() {
   if [ -n "${GAME_DATA:-}" ] && [ -d "$GAME_DATA" ]; then ln -s "$GAME_DATA" "$RUN/data"; fi
   (cd "$RUN" && exec timeout -k 2 $LIMIT env --default-signal=INT \
@@ -94,21 +98,25 @@ start_game() {
 
 flips() { if [ -f "$WORK/flips" ]; then wc -l <"$WORK/flips"; else echo 0; fi; }
 
-# Waits until the program has shown at least N frames: its frame loop runs.
+# Waits until the program has shown at least N frames in all: its frame loop
+# runs (and has read whatever input was sent before the wait began).
 wait_frames() {
-  local n=$1
-  for _ in $(seq 300); do
+  local n=$1 end=$((SECONDS + WAIT))
+  while [ $SECONDS -lt $end ]; do
     [ "$(flips)" -ge "$n" ] && return 0
     if ! alive; then
       wait "$GAME_PID"
       local status=$?
       GAME_PID=
-      fail "ended with status $status before showing $n frames (is the data folder built?)"
+      fail "ended with status $status after $(flips) frames, before showing $n (is the data folder built?)"
     fi
     sleep 0.05
   done
-  fail "showed $(flips) frames, not $n, in 15 s"
+  fail "showed $(flips) frames, not $n, in $WAIT s"
 }
+
+# Waits until the program has shown N frames more than now.
+wait_more_frames() { wait_frames $(($(flips) + $1)); }
 
 alive() { kill -0 "$GAME_PID" 2>/dev/null; }
 
@@ -116,7 +124,7 @@ alive() { kill -0 "$GAME_PID" 2>/dev/null; }
 game_process() { pgrep -P "$GAME_PID" | head -1; }
 
 find_window() {  # find_window CLASS: the window id in WINDOW
-  WINDOW=$(timeout -k 1 10 xdotool search --sync --onlyvisible --classname "$1" 2>/dev/null | head -1)
+  WINDOW=$(timeout -k 1 $WAIT xdotool search --sync --onlyvisible --classname "$1" 2>/dev/null | head -1)
   [ -n "$WINDOW" ] || fail "no window of class $1"
 }
 
@@ -125,16 +133,19 @@ focus() {
   xdotool mousemove --window "$1" 10 10
 }
 
-hold() {  # hold KEY: down for several frames, then up
+# hold KEY: down for several frames (the game reads the key's state once a
+# frame), then up; a key that ends the game is let go when it has ended.
+hold() {
   xdotool keydown "$1"
-  sleep 0.2
+  local n=$(($(flips) + 5)) end=$((SECONDS + WAIT))
+  while [ "$(flips)" -lt "$n" ] && alive && [ $SECONDS -lt $end ]; do sleep 0.02; done
   xdotool keyup "$1"
 }
 
 # Waits up to S seconds for the program's end and sets STATUS.
 wait_end() {
-  local s=$1
-  for _ in $(seq $((s * 10))); do alive || break; sleep 0.1; done
+  local s=$1 end=$((SECONDS + $1))
+  while alive && [ $SECONDS -lt $end ]; do sleep 0.05; done
   alive && fail "still running ${s} s later"
   wait "$GAME_PID"
   STATUS=$?
@@ -179,13 +190,11 @@ case "$CASE" in
     focus "$W"
     wait_frames 3
     hold e
-    sleep 0.3
-    before=$(flips)
-    sleep 0.3
+    # The frames go on after the key was let go: e ended nothing.
+    wait_more_frames 20
     alive || fail "key e ended the program"
-    [ "$(flips)" -gt "$before" ] || fail "no frames after key e"
     hold Escape
-    wait_end 5
+    wait_end $WAIT
     check_clean_end
     ;;
 
@@ -196,7 +205,8 @@ case "$CASE" in
     OTHER_PID=$!
     find_window "$(basename "$CLOSE_CONTROL")"
     "$CLOSE_WINDOW" "$WINDOW" || fail "could not send the close request"
-    for _ in $(seq 50); do kill -0 "$OTHER_PID" 2>/dev/null || break; sleep 0.1; done
+    end=$((SECONDS + WAIT))
+    while kill -0 "$OTHER_PID" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.05; done
     kill -0 "$OTHER_PID" 2>/dev/null && fail "the close request did not reach SDL"
     wait "$OTHER_PID" || fail "the control program failed"
     OTHER_PID=
@@ -206,14 +216,13 @@ case "$CASE" in
     W=$WINDOW
     wait_frames 3
     "$CLOSE_WINDOW" "$W" || fail "could not send the close request"
-    sleep 0.5
-    before=$(flips)
-    sleep 0.3
+    # The request is with the server once the helper is done; the frames
+    # after it show the game read it and went on.
+    wait_more_frames 20
     alive || fail "the close request ended the program"
-    [ "$(flips)" -gt "$before" ] || fail "no frames after the close request"
     focus "$W"
     hold Escape
-    wait_end 5
+    wait_end $WAIT
     check_clean_end
     ;;
 
@@ -224,7 +233,7 @@ case "$CASE" in
     PID=$(game_process)
     [ -n "$PID" ] || fail "no program process"
     kill -s "$CASE" "$PID"
-    wait_end 5
+    wait_end $WAIT
     check_clean_end
     ;;
 
@@ -234,7 +243,7 @@ case "$CASE" in
     wait_frames 80
     PID=$(game_process)
     kill -s TERM "$PID"
-    wait_end 5
+    wait_end $WAIT
     [ "$STATUS" -eq 0 ] || fail "exit status $STATUS, not 0"
     read -r count min median < <(intervals)
     echo "$NAME: $count intervals between frames, shortest $min ms, median $median ms"
