@@ -1,8 +1,14 @@
 # make run    install what running needs, build the Pandora program and run it
 # make test   the same set-up plus the test tools; build everything and run the suite
 # make bench  build and run the frame benchmark
-# make package      the handheld programs for their ARM targets, in dist/
-# make test-arm     the suite cross-built for ARM under qemu, and the packages
+# make package  the packages of the cross targets (dist/): package-arm and
+#             package-windows
+# make package-arm  dist/game-caanoo-armel/, dist/game-pandora-armhf/ and their
+#             .tar.gz: the handheld programs for their ARM targets
+# make test-arm  the suite cross-built for ARM under qemu, and the packages
+# make package-windows  dist/game-windows-win32/ and its .zip: the 32-bit
+#             Windows program with its DLLs (cross-built in build-windows-libs/)
+# make test-windows  the Windows build's suite and the packaged program under wine
 # SANITIZE=1  builds in a separate folder with AddressSanitizer and UBSan
 # EXTRA_CMAKE_FLAGS  more options for CMake's configure step
 
@@ -21,8 +27,20 @@ CMAKE_FLAGS += $(EXTRA_CMAKE_FLAGS)
 # What running the game needs: the program and its data/ folder.
 RUN_TARGETS = game-pandora assets
 
-.PHONY: run test bench build-run check-display deps-run deps-test
-.PHONY: package package-arm test-arm deps-arm deps-test-arm host-mkassets
+# The Windows build: the libraries, the cross build, and wine's prefix.
+WIN_LIBS ?= build-windows-libs
+WIN_BUILD ?= build-windows
+WIN_PACKAGE ?= dist/game-windows-win32
+WIN_CMAKE_FLAGS = -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw32.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_WINDOWS_LIBS=$(abspath $(WIN_LIBS))/prefix \
+  -DFW_HOST_MKASSETS=$(abspath $(BUILD))/tools/mkassets \
+  -DFW_HOST_TTF_SIZES=$(abspath $(BUILD))/tests/wine/ttf_sizes \
+  -DFW_WINDOWS_PACKAGE=$(abspath $(WIN_PACKAGE))
+WINEPREFIX_DIR = $(abspath $(WIN_BUILD))/wine
+
+.PHONY: run test bench build-run check-display deps-run deps-test deps-windows
+.PHONY: package package-windows test-windows windows-libs windows-build windows-host-tools
+.PHONY: package-arm test-arm deps-arm deps-test-arm host-mkassets
 
 deps-run:
 	@bash tools/install-deps.sh run
@@ -104,3 +122,35 @@ test-arm-%:
 
 test-arm: deps-test-arm
 	@$(MAKE) --no-print-directory $(addprefix test-arm-,$(ARM_ARCHES))
+
+deps-windows:
+	@bash tools/install-deps.sh windows
+
+windows-libs: deps-windows
+	JOBS=$(JOBS) bash tools/build-windows-libs.sh $(WIN_LIBS)
+
+# The build machine's tools: the asset generator, and the real SDL_ttf's
+# measurements the Windows font test compares against.
+windows-host-tools: deps-windows
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DBUILD_TESTING=ON
+	cmake --build $(BUILD) -j $(JOBS) --target mkassets ttf_sizes
+
+# The package needs the program, its two stand-in DLLs and data/; the suite
+# is configured only for test-windows (as make test does natively).
+windows-build: windows-libs windows-host-tools
+	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE_FLAGS)
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target game-windows assets
+
+package: package-windows
+
+package-windows: windows-build
+	bash tools/package-windows.sh $(WIN_BUILD) $(WIN_LIBS)/prefix $(WIN_PACKAGE)
+
+# wine's prefix is made once per build folder; one X server serves the
+# whole run, and wine's server is ended with it.
+test-windows: package-windows
+	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE_FLAGS) -DBUILD_TESTING=ON
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	bash tools/wine-prefix.sh $(WINEPREFIX_DIR)
+	WINEPREFIX=$(WINEPREFIX_DIR) bash tests/wine/with_xvfb.sh \
+	  ctest --test-dir $(WIN_BUILD) -j $(JOBS) --output-on-failure

@@ -11,4 +11,6 @@ static int Body() {
   return RunGameBody(CreateEngine, Scene);
 }
 
-int main() { return fwRunProgram(Body); }
+// On Windows SDL.h renames main to SDL_main, which SDLmain calls with the
+// command line: it must take argc and argv.
+int main(int, char **) { return fwRunProgram(Body); }

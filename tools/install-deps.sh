@@ -5,7 +5,10 @@
 #   tools/install-deps.sh arm    what building the ARM packages needs: the run
 #                                set, the cross compilers and qemu-user (the
 #                                ARM libraries go into a private sysroot)
-#   tools/install-deps.sh test arm   both sets
+#   tools/install-deps.sh windows  the test set plus the Windows cross build:
+#                                MinGW-w64, wine (32-bit, adds the i386
+#                                architecture), dpkg-source, zip
+#   tools/install-deps.sh test arm   several sets at once
 set -euo pipefail
 
 RUN_PACKAGES=(
@@ -21,6 +24,12 @@ TEST_PACKAGES=(
 ARM_PACKAGES=(
   g++-arm-linux-gnueabi g++-arm-linux-gnueabihf qemu-user
 )
+# googletest: the sources the cross build compiles for Windows;
+# libsdl-image1.2-dev/libsdl-ttf2.0-dev (in RUN_PACKAGES): the headers of the
+# Windows stand-ins.
+WINDOWS_PACKAGES=(
+  g++-mingw-w64-i686 dpkg-dev zip googletest wine wine32:i386
+)
 
 wanted=("${RUN_PACKAGES[@]}")
 for set in "${@:-run}"; do
@@ -28,7 +37,8 @@ for set in "${@:-run}"; do
     run) ;;
     test) wanted+=("${TEST_PACKAGES[@]}") ;;
     arm) wanted+=("${ARM_PACKAGES[@]}") ;;
-    *) echo "usage: $0 run|test|arm..." >&2; exit 2 ;;
+    windows) wanted+=("${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}") ;;
+    *) echo "usage: $0 run|test|arm|windows..." >&2; exit 2 ;;
   esac
 done
 
@@ -48,6 +58,12 @@ else
 fi
 # Another apt run (a second build, the system's own updates) may hold the lock.
 apt_opts=(-o DPkg::Lock::Timeout=600)
+# wine32 is an i386 package.
+for pkg in "${missing[@]}"; do
+  if [[ "$pkg" == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${as_root[@]}" dpkg --add-architecture i386
+  fi
+done
 "${as_root[@]}" apt-get "${apt_opts[@]}" update -qq
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
   apt-get "${apt_opts[@]}" install -y -qq --no-install-recommends "${missing[@]}"

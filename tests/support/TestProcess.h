@@ -1,6 +1,10 @@
 // Helpers for tests that work in a scratch folder or run a program as a child.
 #pragma once
 
+#if defined(_WIN32)
+#include "TestProcessWin.h"
+#else
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -216,3 +220,5 @@ inline TRunResult RunProgram(const std::string &Exe, const std::vector<std::stri
   R.Stdout = Child.Stdout();
   return R;
 }
+
+#endif  // !_WIN32

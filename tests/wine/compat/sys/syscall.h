@@ -1,0 +1,2 @@
+/* Empty: see tests/wine/compat/README.md. */
+#pragma once

@@ -1,0 +1,365 @@
+#!/usr/bin/env python3
+"""The packaged Windows program (dist/game-windows-win32) under wine and Xvfb,
+one case per run, each from a scratch copy of the package folder and nothing
+else:
+
+  wine_package_test.py --package DIR [--ttf-sizes HOST_TOOL --wine-ttf-sizes EXE] CASE
+
+Cases:
+  first_frame  the log (CR LF, the Linux build's start-up lines), the first
+               frame's pixels, Escape ends it with status 0 and a whole log
+  keys         a held cursor key walks the caveman; e does nothing
+  paced        frames at least 18 ms apart, timed by a proxy SDL.dll
+  sigint       SIGINT ends it with status 0 and a whole log
+  fonts        our SDL_ttf measures the overlay's texts as the real one does
+  contents     what the folder holds, and that nothing it imports is missing
+
+wine's prefix is WINEPREFIX (tools/wine-prefix.sh made it, with wine's X11
+driver unmanaged); audio goes to SDL's dummy driver. The X server is DISPLAY's
+(one for the whole run, tests/wine/with_xvfb.sh), else one of the test's own;
+the cases that show a window take turns (a CTest resource lock), as keys
+follow the pointer.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "game_program"))
+import gametest as g  # noqa: E402
+
+IMAGES = ["floor1.bmp", "broder01.bmp", "broder02.bmp", "caveman.bmp", "red_spider_all.bmp"]
+START_UP = ["Starting game", "init screen", "hide mouse cursor", "engine init done", "load resource"] + \
+    ['TfwSDLSurface.LoadFromFile: "data/images/%s" loaded' % n for n in IMAGES] + \
+    ["init world map", "enter main loop"]
+EXE = "game-windows.exe"
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "winmm.dll", "msvcrt.dll",
+               "shell32.dll", "ole32.dll", "ddraw.dll", "dsound.dll", "imm32.dll", "version.dll"}
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wine_env(display=None):
+    env = dict(os.environ)
+    env.pop("WINEPATH", None)  # the package must find everything in its folder
+    env["WINEDEBUG"] = "-all"
+    env["SDL_AUDIODRIVER"] = "dummy"
+    env.pop("SDL_VIDEODRIVER", None)
+    if display:
+        env["DISPLAY"] = display
+    return env
+
+
+class SharedX:
+    """The X server of the whole run, left running."""
+
+    def __init__(self, display):
+        self.display = display
+
+    def env(self):
+        e = dict(os.environ)
+        e["DISPLAY"] = self.display
+        return e
+
+    def close(self):
+        pass
+
+
+class WineGame:
+    """One run of the packaged program from a scratch copy of its folder."""
+
+    def __init__(self, package):
+        self.dir = tempfile.mkdtemp(prefix="wine_package.")
+        self.folder = os.path.join(self.dir, "game")
+        shutil.copytree(package, self.folder)
+        self.x = None
+        self.proc = None
+        self.window = None
+        self.origin = (0, 0)
+        self.extra_env = {}
+
+    def start(self):
+        # The run's X server (tests/wine/with_xvfb.sh), or one of its own.
+        self.x = SharedX(os.environ["DISPLAY"]) if os.environ.get("DISPLAY") else g.XServer()
+        env = wine_env(self.x.display)
+        env.update(self.extra_env)
+        self.out = open(os.path.join(self.dir, "stdout.txt"), "wb")
+        # SIGTERM would end wine itself, not the program: the time limit ends
+        # the run with SIGINT, which the program turns into its quit.
+        self.proc = subprocess.Popen(
+            ["timeout", "-s", "INT", "-k", "10", "120", "wine", EXE], cwd=self.folder, env=env,
+            stdout=self.out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True)
+        return self
+
+    def xdotool(self, *args, timeout=30):
+        return subprocess.run(["xdotool"] + list(args), env=self.x.env(), capture_output=True, text=True,
+                              timeout=timeout).stdout
+
+    def find_window(self):
+        ids = self.xdotool("search", "--sync", "--onlyvisible", "--classname", EXE, timeout=60).split()
+        check(ids, "no window of " + EXE)
+        self.window = ids[0]
+        # wine draws the window's frame itself (no window manager): the
+        # program's 320 by 240 pixels lie inside it, the caption above.
+        info = subprocess.run(["xwininfo", "-id", self.window], env=self.x.env(), capture_output=True,
+                              text=True, timeout=15).stdout
+        size = {k.strip(): int(v) for k, v in
+                (line.split(":", 1) for line in info.splitlines() if line.strip().startswith(("Width", "Height")))}
+        border = (size["Width"] - g.SCREEN_W) // 2
+        self.origin = (border, size["Height"] - g.SCREEN_H - border)
+        self.xdotool("mousemove", "--window", self.window, "40", "60")
+        return self.window
+
+    def capture(self):
+        data = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.x.env(), capture_output=True,
+                              timeout=15, check=True).stdout
+        whole = g.read_xwd(data)
+        ox, oy = self.origin
+        pixels = []
+        for y in range(g.SCREEN_H):
+            start = (oy + y) * whole.width + ox
+            pixels.extend(whole.pixels[start:start + g.SCREEN_W])
+        return g.Image(g.SCREEN_W, g.SCREEN_H, pixels)
+
+    def hold(self, key, seconds):
+        self.xdotool("keydown", key)
+        time.sleep(seconds)
+        self.xdotool("keyup", key)
+
+    def wait(self, seconds):
+        try:
+            return self.proc.wait(seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def raw_log(self):
+        path = os.path.join(self.folder, "output.log")
+        with open(path, "rb") as f:
+            return f.read()
+
+    def close(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGINT)
+            if self.wait(20) is None:
+                self.proc.kill()
+                self.proc.wait()
+        if self.proc:
+            self.out.close()
+        if self.x:
+            self.x.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def scene_key(image):
+    return tuple(image.pixels[:g.OVERLAY_TOP * g.SCREEN_W])
+
+
+def region(image, x, y, w, h):
+    return tuple(image.pixels[yy * g.SCREEN_W + x:yy * g.SCREEN_W + x + w] for yy in range(y, y + h))
+
+
+def wait_for(game, test, seconds=20.0):
+    deadline = time.time() + seconds
+    while True:
+        capture = game.capture()
+        if test(capture) or time.time() > deadline:
+            return capture
+        time.sleep(0.05)
+
+
+def quit_with_escape(game):
+    game.hold("Escape", 0.3)
+    status = game.wait(30)
+    check(status == 0, "Escape: exit status %r, expected 0" % status)
+
+
+def check_log(game):
+    raw = game.raw_log()
+    check(raw.endswith(b"\r\n"), "the log does not end with CR LF: %r" % raw[-20:])
+    check(raw.count(b"\n") == raw.count(b"\r\n"), "a line of the log ends with LF alone")
+    lines = raw.decode("latin-1").split("\r\n")[:-1]
+    check(lines == START_UP, "log:\n" + "\n".join(lines))
+    with open(os.path.join(game.dir, "stdout.txt"), "rb") as f:
+        out = f.read()
+    check(out == b"", "the Windows program wrote to standard output: %r" % out[:200])
+
+
+def case_first_frame(args):
+    assets = g.Assets(os.path.join(args.package, "data"))
+    states = {scene_key(g.compose(assets, spider=s)) for s in g.spider_states()}
+    game = WineGame(args.package).start()
+    try:
+        game.find_window()
+        capture = wait_for(game, lambda c: scene_key(c) in states)
+        check(scene_key(capture) in states, "the first frame is not the scene of floor, caveman, spider and border")
+        hits, total = g.sprite_match(capture, assets.caveman, (280, 748), (140, 36), (40, 44))
+        check(total > 0 and hits == total, "standing caveman at (140, 36): %d of %d pixels" % (hits, total))
+        for label, x, y in g.OVERLAY_LINES:
+            check(g.text_pixels(capture, x, y) > 20, "overlay text %r is missing" % label)
+        quit_with_escape(game)
+        check_log(game)
+    finally:
+        game.close()
+
+
+PLAYER_X = (160, 200, 78, 15)  # the overlay's "Player X ..." line
+
+
+def case_keys(args):
+    game = WineGame(args.package).start()
+    try:
+        game.find_window()
+        before = wait_for(game, lambda c: g.text_pixels(c, 160, 200) > 20)
+        # e is no quit key on Windows, and moves nothing.
+        game.hold("e", 0.4)
+        after_e = game.capture()
+        check(game.proc.poll() is None, "e ended the program")
+        check(region(after_e, *PLAYER_X) == region(before, *PLAYER_X), "e changed the caveman's position")
+        # A held cursor key walks him: his X on the overlay changes.
+        game.xdotool("keydown", "Right")
+        walked = wait_for(game, lambda c: region(c, *PLAYER_X) != region(before, *PLAYER_X), 15)
+        game.xdotool("keyup", "Right")
+        check(region(walked, *PLAYER_X) != region(before, *PLAYER_X), "holding Right did not walk the caveman")
+        quit_with_escape(game)
+        raw = game.raw_log().decode("latin-1").split("\r\n")
+        check(raw[:-1] == START_UP, "log after walking:\n" + "\n".join(raw))
+    finally:
+        game.close()
+
+
+def case_paced(args):
+    game = WineGame(args.package)
+    os.replace(os.path.join(game.folder, "SDL.dll"), os.path.join(game.folder, "SDL_real.dll"))
+    shutil.copy(args.flip_proxy, os.path.join(game.folder, "SDL.dll"))
+    flips = os.path.join(game.dir, "flips.txt")
+    game.extra_env["FLIP_LOG"] = "Z:" + flips.replace("/", "\\")
+    game.start()
+    try:
+        game.find_window()
+
+        def count():
+            try:
+                with open(flips) as f:
+                    return len(f.read().split())
+            except FileNotFoundError:
+                return 0
+        deadline = time.time() + 60
+        while count() < 60 and time.time() < deadline:
+            time.sleep(0.1)
+        quit_with_escape(game)
+        with open(flips) as f:
+            times = [int(t) for t in f.read().split()]
+        check(len(times) >= 60, "only %d frames in a minute" % len(times))
+        gaps = [(b - a) / 1000.0 for a, b in zip(times, times[1:])]
+        # SDL_GetTicks counts whole milliseconds: a pause of 18 of them
+        # is at least 17 ms of the real clock.
+        check(min(gaps) >= 17.0, "frames %.2f ms apart (shortest of %d)" % (min(gaps), len(gaps)))
+        gaps.sort()
+        check(gaps[len(gaps) // 2] >= 18.0, "median frame gap %.2f ms" % gaps[len(gaps) // 2])
+        print("frames: %d, shortest gap %.2f ms, median %.2f ms" % (len(times), gaps[0], gaps[len(gaps) // 2]))
+    finally:
+        game.close()
+
+
+def case_sigint(args):
+    game = WineGame(args.package).start()
+    try:
+        game.find_window()
+        wait_for(game, lambda c: g.text_pixels(c, 10, 215) > 20)
+        # timeout passes the signal on to wine, and wine to the program.
+        game.proc.send_signal(signal.SIGINT)
+        status = game.wait(30)
+        check(status == 0, "SIGINT: exit status %r, expected 0" % status)
+        check_log(game)
+    finally:
+        game.close()
+
+
+# The overlay's lines, with figures of every width they take, and the
+# printable ASCII characters.
+FONT_TEXTS = ["Draw  0", "Draw  17", "Frame 18", "Frame 19", "Frame 1000", "Map X 0", "Map X -2048",
+              "Map Y 1234", "Player X 80", "Player X 4096", "Player Y 22", "Screen X -20", "Screen Y 36",
+              "Screen X 140", "AVAWAYToTaTe LTVWY", "".join(chr(c) for c in range(32, 127))]
+
+
+def case_fonts(args):
+    font = os.path.join(args.package, "data", "font", "arial.ttf")
+    host = subprocess.run([args.ttf_sizes, font, "14"] + FONT_TEXTS, capture_output=True, text=True,
+                          timeout=60, check=True).stdout.split("\n")
+    ours = subprocess.run(["wine", args.wine_ttf_sizes, "Z:" + font, "14"] + FONT_TEXTS, capture_output=True,
+                          text=True, timeout=120, check=True, env=wine_env(),
+                          cwd=args.package).stdout.replace("\r", "").split("\n")
+    bad = []
+    for text, h, o in zip(FONT_TEXTS, host, ours):
+        hw, hh, hc = map(int, h.split())
+        ow, oh, oc = map(int, o.split())
+        print("%-30r real %3d x %2d (%6d)  ours %3d x %2d (%6d)" % (text, hw, hh, hc, ow, oh, oc))
+        # Widths within a pixel; the same height; about the same ink.
+        if abs(hw - ow) > 1 or hh != oh or abs(hc - oc) > hc // 20:
+            bad.append(text)
+    check(len(host) >= len(FONT_TEXTS) and len(ours) >= len(FONT_TEXTS), "a measuring run gave too few lines")
+    check(not bad, "measured differently: %r" % bad)
+
+
+def case_contents(args):
+    names = {n.lower() for n in os.listdir(args.package)}
+    for need in [EXE, "sdl.dll", "sdl_image.dll", "sdl_mixer.dll", "sdl_ttf.dll", "libfreetype-6.dll", "data",
+                 "licenses"]:
+        check(need.lower() in names, need + " is not in the package")
+    for f in sorted(os.listdir(args.package)):
+        if not f.lower().endswith((".exe", ".dll")):
+            continue
+        dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", os.path.join(args.package, f)],
+                              capture_output=True, text=True, check=True).stdout
+        if f == EXE:
+            check("Windows CUI" in dump and "(PE32)" in dump, EXE + " is not a 32-bit console program")
+            imports = {l.split(":", 1)[1].strip().lower() for l in dump.splitlines() if "DLL Name:" in l}
+            for dll in ["sdl.dll", "sdl_image.dll", "sdl_mixer.dll", "sdl_ttf.dll"]:
+                check(dll in imports, EXE + " does not import " + dll)
+        for l in dump.splitlines():
+            if "DLL Name:" in l:
+                dll = l.split(":", 1)[1].strip().lower()
+                check(dll in names or dll in SYSTEM_DLLS, "%s needs %s, not in the package" % (f, dll))
+    zip_path = args.package.rstrip("/") + ".zip"
+    check(os.path.exists(zip_path), zip_path + " is missing")
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--package", required=True)
+    p.add_argument("--flip-proxy")
+    p.add_argument("--ttf-sizes")
+    p.add_argument("--wine-ttf-sizes")
+    p.add_argument("case")
+    args = p.parse_args()
+    args.package = os.path.abspath(args.package)
+    if not os.path.exists(os.path.join(args.package, EXE)):
+        print("no package in %s: make package-windows" % args.package)
+        return 1
+    cases = {"first_frame": case_first_frame, "keys": case_keys, "paced": case_paced, "fonts": case_fonts,
+             "contents": case_contents, "sigint": case_sigint}
+    try:
+        cases[args.case](args)
+    except Failure as e:
+        print("FAIL:", e)
+        return 1
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
