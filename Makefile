@@ -146,11 +146,14 @@ package: package-windows
 package-windows: windows-build
 	bash tools/package-windows.sh $(WIN_BUILD) $(WIN_LIBS)/prefix $(WIN_PACKAGE)
 
-# wine's prefix is made once per build folder; one X server serves the
-# whole run, and wine's server is ended with it.
+# wine's prefix is made once per build folder. One X server serves the whole
+# run: wine starts its desktop process once per prefix, on the display of the
+# first program that needs it, so an X server per test would leave the later
+# tests with a desktop on a server already gone. wine's server ends with it.
 test-windows: package-windows
 	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE_FLAGS) -DBUILD_TESTING=ON
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	bash tools/wine-prefix.sh $(WINEPREFIX_DIR)
-	WINEPREFIX=$(WINEPREFIX_DIR) bash tests/wine/with_xvfb.sh \
-	  ctest --test-dir $(WIN_BUILD) -j $(JOBS) --output-on-failure
+	export WINEPREFIX=$(WINEPREFIX_DIR); \
+	  bash tests/support/with_xvfb.sh ctest --test-dir $(WIN_BUILD) -j $(JOBS) --output-on-failure; \
+	  status=$$?; wineserver -k 2>/dev/null; exit $$status

@@ -1,6 +1,8 @@
 // Helpers for tests that work in a scratch folder or run a program as a child.
 #pragma once
 
+#include "TestFiles.h"
+
 #if defined(_WIN32)
 #include "TestProcessWin.h"
 #else
@@ -40,46 +42,6 @@ public:
 private:
   std::string FPath;
 };
-
-// Changes the working directory for the lifetime of the object.
-class TChangeDir {
-public:
-  explicit TChangeDir(const std::string &Dir) {
-    char Buf[4096];
-    if (!getcwd(Buf, sizeof Buf)) throw std::runtime_error("getcwd failed");
-    FOld = Buf;
-    if (chdir(Dir.c_str()) != 0) throw std::runtime_error("chdir failed");
-  }
-  ~TChangeDir() {
-    if (chdir(FOld.c_str()) != 0) {
-    }
-  }
-
-private:
-  std::string FOld;
-};
-
-inline std::string ReadFile(const std::string &Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
-
-inline std::vector<std::string> SplitLines(const std::string &Text, const std::string &LineEnd = "\n") {
-  std::vector<std::string> Lines;
-  size_t Pos = 0;
-  while (Pos < Text.size()) {
-    size_t End = Text.find(LineEnd, Pos);
-    if (End == std::string::npos) {
-      Lines.push_back(Text.substr(Pos));
-      break;
-    }
-    Lines.push_back(Text.substr(Pos, End - Pos));
-    Pos = End + LineEnd.size();
-  }
-  return Lines;
-}
 
 // The emulator a cross build runs its programs under (qemu-user and its
 // options), or none: the words to put in front of a program to start it.
@@ -204,6 +166,8 @@ private:
   std::string FOutFile;
 };
 
+#endif  // !_WIN32
+
 struct TRunResult {
   int Status = -1;  // exit status, or 128 + signal; -1 when it had to be killed
   std::string Stdout;
@@ -220,5 +184,3 @@ inline TRunResult RunProgram(const std::string &Exe, const std::vector<std::stri
   R.Stdout = Child.Stdout();
   return R;
 }
-
-#endif  // !_WIN32

@@ -3,6 +3,8 @@
 // child programs run to their end.
 #pragma once
 
+#include "TestFiles.h"
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // The framework has its own DrawText.
@@ -98,45 +100,6 @@ private:
   std::string FPath;
 };
 
-class TChangeDir {
-public:
-  explicit TChangeDir(const std::string &Dir) {
-    char Buf[4096];
-    if (!_getcwd(Buf, sizeof Buf)) throw std::runtime_error("getcwd failed");
-    FOld = Buf;
-    if (_chdir(Dir.c_str()) != 0) throw std::runtime_error("chdir failed");
-  }
-  ~TChangeDir() {
-    if (_chdir(FOld.c_str()) != 0) {
-    }
-  }
-
-private:
-  std::string FOld;
-};
-
-inline std::string ReadFile(const std::string &Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
-
-inline std::vector<std::string> SplitLines(const std::string &Text, const std::string &LineEnd = "\n") {
-  std::vector<std::string> Lines;
-  size_t Pos = 0;
-  while (Pos < Text.size()) {
-    size_t End = Text.find(LineEnd, Pos);
-    if (End == std::string::npos) {
-      Lines.push_back(Text.substr(Pos));
-      break;
-    }
-    Lines.push_back(Text.substr(Pos, End - Pos));
-    Pos = End + LineEnd.size();
-  }
-  return Lines;
-}
-
 // A program started as a child; standard output goes to a file, standard
 // input is NUL. Env entries "NAME=value" are added to this process's own.
 class TChild {
@@ -228,16 +191,3 @@ private:
   std::string FOutFile;
 };
 
-struct TRunResult {
-  int Status = -1;
-  std::string Stdout;
-};
-
-inline TRunResult RunProgram(const std::string &Exe, const std::vector<std::string> &Args, const std::string &Dir,
-                             const std::vector<std::string> &Env = {}) {
-  TChild Child(Exe, Args, Dir, Env);
-  TRunResult R;
-  R.Status = Child.Wait(60000);
-  R.Stdout = Child.Stdout();
-  return R;
-}

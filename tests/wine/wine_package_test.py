@@ -16,7 +16,7 @@ Cases:
 
 wine's prefix is WINEPREFIX (tools/wine-prefix.sh made it, with wine's X11
 driver unmanaged); audio goes to SDL's dummy driver. The X server is DISPLAY's
-(one for the whole run, tests/wine/with_xvfb.sh), else one of the test's own;
+(one for the whole run, from make test-windows), else one of the test's own;
 the cases that show a window take turns (a CTest resource lock), as keys
 follow the pointer.
 """
@@ -93,7 +93,7 @@ class WineGame:
         self.extra_env = {}
 
     def start(self):
-        # The run's X server (tests/wine/with_xvfb.sh), or one of its own.
+        # The run's X server (make test-windows starts one), or one of its own.
         self.x = SharedX(os.environ["DISPLAY"]) if os.environ.get("DISPLAY") else g.XServer()
         env = wine_env(self.x.display)
         env.update(self.extra_env)
