@@ -13,7 +13,7 @@ objdump=i686-w64-mingw32-objdump
 strip=i686-w64-mingw32-strip
 
 rm -rf "$out" "$out.zip"
-mkdir -p "$out/licenses"
+mkdir -p "$out/licences"
 cp "$build/run/game-windows.exe" "$build/run/SDL_image.dll" "$build/run/SDL_ttf.dll" "$out/"
 cp "$prefix"/bin/*.dll "$out/"
 "$strip" "$out"/*.exe "$out"/*.dll
@@ -21,18 +21,18 @@ cp -r "$build/run/data" "$out/data"
 
 # Licences: the cross-built libraries, the compiler's run time linked into
 # the program, and the font (its licence also lies beside it in data/font).
-cp -r "$prefix"/share/licenses/* "$out/licenses/"
-mkdir -p "$out/licenses/mingw-w64" "$out/licenses/gcc-runtime" "$out/licenses/Liberation"
-cp /usr/share/doc/mingw-w64-common/copyright "$out/licenses/mingw-w64/"
-cp /usr/share/doc/gcc-mingw-w64-base/copyright "$out/licenses/gcc-runtime/"
-cp "$build/run/data/font/LICENSE" "$out/licenses/Liberation/"
+cp -r "$prefix"/share/licenses/* "$out/licences/"
+mkdir -p "$out/licences/mingw-w64" "$out/licences/gcc-runtime" "$out/licences/Liberation"
+cp /usr/share/doc/mingw-w64-common/copyright "$out/licences/mingw-w64/"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$out/licences/gcc-runtime/"
+cp "$build/run/data/font/LICENSE" "$out/licences/Liberation/"
 cat > "$out/README.txt" <<'TXT'
 game-windows: start game-windows.exe from this folder (it reads data\ and
 writes output.log here). Cursor keys walk, Escape quits.
 
 SDL_image.dll and SDL_ttf.dll are reduced versions of our own: BMP images
 only, and the SDL_ttf calls the game makes. The real SDL_image 1.2 and
-SDL_ttf 2.0 DLLs can replace them. Licences of the bundled parts: licenses\.
+SDL_ttf 2.0 DLLs can replace them. Licences of the bundled parts: licences\.
 TXT
 
 # Every DLL that is imported must be here, or be one of Windows' own.

@@ -318,7 +318,7 @@ def case_fonts(args):
 def case_contents(args):
     names = {n.lower() for n in os.listdir(args.package)}
     for need in [EXE, "sdl.dll", "sdl_image.dll", "sdl_mixer.dll", "sdl_ttf.dll", "libfreetype-6.dll", "data",
-                 "licenses"]:
+                 "licences"]:
         check(need.lower() in names, need + " is not in the package")
     for f in sorted(os.listdir(args.package)):
         if not f.lower().endswith((".exe", ".dll")):
