@@ -28,6 +28,8 @@ PACKAGES=(libsdl1.2 libmad sdl-mixer1.2 freetype)
 
 command -v $HOST-gcc >/dev/null || { echo "$HOST-gcc is missing: tools/install-deps.sh windows" >&2; exit 1; }
 command -v dpkg-source >/dev/null || { echo "dpkg-source is missing: tools/install-deps.sh windows" >&2; exit 1; }
+# Without it the prefix would be stamped complete with no GoogleTest in it.
+[ -d /usr/src/googletest ] || { echo "/usr/src/googletest is missing (Debian's googletest): tools/install-deps.sh windows" >&2; exit 1; }
 
 # --- private apt -------------------------------------------------------------
 mkdir -p "$A/lists/partial" "$A/cache/archives/partial" "$A/sources.list.d"
@@ -42,23 +44,21 @@ for f in /etc/apt/sources.list.d/*.sources; do
   sed 's/^Types:.*/Types: deb-src/' "$f" > "$A/sources.list.d/$(basename "$f")"
 done
 shopt -u nullglob
-APT=(apt-get -q
-  -o Dir::State="$A" -o Dir::State::Lists="$A/lists" -o Dir::State::status="$A/status"
+APT_OPTS=(-o Dir::State="$A" -o Dir::State::Lists="$A/lists" -o Dir::State::status="$A/status"
   -o Dir::Cache="$A/cache" -o Dir::Etc::SourceList="$A/sources.list"
-  -o Dir::Etc::SourceParts="$A/sources.list.d" -o Debug::NoLocking=1
-  -o APT::Sandbox::User=root)
+  -o Dir::Etc::SourceParts="$A/sources.list.d")
+APT=(apt-get -q "${APT_OPTS[@]}" -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
 
 # Which source versions are wanted now: part of the inputs that decide a rebuild.
 if [ -z "$(ls "$A/lists" | grep -i sources || true)" ] || [ -n "${FW_APT_UPDATE:-}" ]; then
   "${APT[@]}" update >/dev/null
 fi
 versions=""
+declare -A VERSION
 for p in "${PACKAGES[@]}"; do
-  v=$(apt-cache -o Dir::State="$A" -o Dir::State::Lists="$A/lists" -o Dir::State::status="$A/status" \
-        -o Dir::Cache="$A/cache" -o Dir::Etc::SourceList="$A/sources.list" \
-        -o Dir::Etc::SourceParts="$A/sources.list.d" showsrc "$p" 2>/dev/null \
-      | sed -n 's/^Version: //p' | sort -V | tail -1)
+  v=$(apt-cache "${APT_OPTS[@]}" showsrc "$p" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
   [ -n "$v" ] || { echo "no source package $p" >&2; exit 1; }
+  VERSION[$p]=$v
   versions+="$p=$v "
 done
 inputs="$(sha256sum "$0" | cut -d' ' -f1) $($HOST-gcc --version | head -1) $versions"
@@ -72,7 +72,8 @@ mkdir -p "$SRC/dl" "$PREFIX"
 cd "$SRC/dl"
 for p in "${PACKAGES[@]}"; do
   # libmad's Debian diff is missing from the archive; its original tarball is enough.
-  "${APT[@]}" source --download-only "$p" >/dev/null 2>"$SRC/dl/$p.err" || {
+  # The version the stamp records, not whichever apt would pick.
+  "${APT[@]}" source --download-only "$p=${VERSION[$p]}" >/dev/null 2>"$SRC/dl/$p.err" || {
     if [ "$p" = libmad ] && ls libmad_*.orig.tar.gz >/dev/null 2>&1; then :; else
       cat "$SRC/dl/$p.err" >&2; exit 1; fi
   }
@@ -150,17 +151,15 @@ make install >>"$SRC/freetype.log" 2>&1
 licence FreeType LICENSE.TXT docs/FTL.TXT debian/copyright
 
 # --- GoogleTest for the cross-built suite (Debian's googletest sources) ----------
-if [ -d /usr/src/googletest ]; then
-  echo "GoogleTest"
-  # The POSIX thread model, as the project's toolchain file: GoogleTest
-  # needs std::mutex.
-  cmake -S /usr/src/googletest -B "$SRC/gtest" -DCMAKE_SYSTEM_NAME=Windows \
-    -DCMAKE_C_COMPILER=$HOST-gcc-posix -DCMAKE_CXX_COMPILER=$HOST-g++-posix \
-    -DCMAKE_CXX_FLAGS="-msse2 -mfpmath=sse" -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -DCMAKE_INSTALL_PREFIX="$PREFIX" >"$SRC/gtest.log" 2>&1
-  cmake --build "$SRC/gtest" -j "$JOBS" >>"$SRC/gtest.log" 2>&1
-  cmake --install "$SRC/gtest" >>"$SRC/gtest.log" 2>&1
-fi
+echo "GoogleTest"
+# The POSIX thread model, as the project's toolchain file: GoogleTest
+# needs std::mutex.
+cmake -S /usr/src/googletest -B "$SRC/gtest" -DCMAKE_SYSTEM_NAME=Windows \
+  -DCMAKE_C_COMPILER=$HOST-gcc-posix -DCMAKE_CXX_COMPILER=$HOST-g++-posix \
+  -DCMAKE_CXX_FLAGS="-msse2 -mfpmath=sse" -DCMAKE_BUILD_TYPE=Release \
+  -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -DCMAKE_INSTALL_PREFIX="$PREFIX" >"$SRC/gtest.log" 2>&1
+cmake --build "$SRC/gtest" -j "$JOBS" >>"$SRC/gtest.log" 2>&1
+cmake --install "$SRC/gtest" >>"$SRC/gtest.log" 2>&1
 
 echo "$inputs" > "$PREFIX/.inputs"
 ls "$PREFIX/bin"/*.dll
