@@ -3,19 +3,22 @@
 one case per run, each from a scratch copy of the package folder and nothing
 else:
 
-  wine_package_test.py --package DIR [--ttf-sizes HOST_TOOL --wine-ttf-sizes EXE] CASE
+  wine_package_test.py --package DIR --flip-proxy DLL [--ttf-sizes HOST_TOOL --wine-ttf-sizes EXE] CASE
 
 Cases:
   first_frame  the log (CR LF, the Linux build's start-up lines), the first
                frame's pixels, Escape ends it with status 0 and a whole log
   keys         a held cursor key walks the caveman; e does nothing
-  paced        frames at least 18 ms apart, timed by a proxy SDL.dll
+  paced        frames at least 18 ms apart, as the proxy SDL.dll times them
   sigint       SIGINT ends it with status 0 and a whole log
   fonts        our SDL_ttf measures the overlay's texts as the real one does
   contents     what the folder holds, and that nothing it imports is missing
+               (Windows' own DLLs: tools/package-windows.sh's list)
 
-wine's prefix is WINEPREFIX (tools/wine-prefix.sh made it, with wine's X11
-driver unmanaged); audio goes to SDL's dummy driver. The X server is DISPLAY's
+Every case runs with a proxy SDL.dll (flip_proxy.c) beside the program, which
+records each SDL_Flip: the frame count the waits go by, as gametest.Game's
+journal is natively. wine's prefix is WINEPREFIX (tools/wine-prefix.sh made
+it, with wine's X11 driver unmanaged); audio goes to SDL's dummy driver. The X server is DISPLAY's
 (one for the whole run, from make test-windows), else one of the test's own;
 the cases that show a window take turns (a CTest resource lock), as keys
 follow the pointer.
@@ -23,11 +26,11 @@ follow the pointer.
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
@@ -40,8 +43,17 @@ START_UP = ["Starting game", "init screen", "hide mouse cursor", "engine init do
     ['TfwSDLSurface.LoadFromFile: "data/images/%s" loaded' % n for n in IMAGES] + \
     ["init world map", "enter main loop"]
 EXE = "game-windows.exe"
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "winmm.dll", "msvcrt.dll",
-               "shell32.dll", "ole32.dll", "ddraw.dll", "dsound.dll", "imm32.dll", "version.dll"}
+PACKAGE_SCRIPT = os.path.join(HERE, "..", "..", "tools", "package-windows.sh")
+
+
+def system_dlls():
+    """Windows' own DLLs, as the packaging script knows them: one list."""
+    with open(PACKAGE_SCRIPT) as f:
+        for line in f:
+            m = re.match(r"^system='(.*)'$", line.strip())
+            if m:
+                return re.compile(m.group(1))
+    raise Failure("no list of system DLLs in " + PACKAGE_SCRIPT)
 
 
 class Failure(Exception):
@@ -79,38 +91,51 @@ class SharedX:
         pass
 
 
-class WineGame:
-    """One run of the packaged program from a scratch copy of its folder."""
+class WineGame(g.Game):
+    """One run of the packaged program from a scratch copy of its folder,
+    with the proxy SDL.dll beside it: its record of SDL_Flip calls is the
+    frame clock the waits go by (gametest.Game's journal, natively)."""
 
-    def __init__(self, package):
-        self.dir = tempfile.mkdtemp(prefix="wine_package.")
+    def __init__(self, package, flip_proxy):
+        super().__init__(EXE, None, line_end="\r\n", time_limit=120)
         self.folder = os.path.join(self.dir, "game")
         shutil.copytree(package, self.folder)
-        self.x = None
-        self.proc = None
-        self.window = None
+        os.replace(os.path.join(self.folder, "SDL.dll"), os.path.join(self.folder, "SDL_real.dll"))
+        shutil.copy(flip_proxy, os.path.join(self.folder, "SDL.dll"))
+        self.flip_log = os.path.join(self.dir, "flips.txt")
         self.origin = (0, 0)
-        self.extra_env = {}
 
     def start(self):
         # The run's X server (make test-windows starts one), or one of its own.
         self.x = SharedX(os.environ["DISPLAY"]) if os.environ.get("DISPLAY") else g.XServer()
         env = wine_env(self.x.display)
-        env.update(self.extra_env)
-        self.out = open(os.path.join(self.dir, "stdout.txt"), "wb")
+        env["FLIP_LOG"] = "Z:" + self.flip_log.replace("/", "\\")
+        self.stdout = open(os.path.join(self.dir, "stdout.txt"), "wb")
         # SIGTERM would end wine itself, not the program: the time limit ends
         # the run with SIGINT, which the program turns into its quit.
         self.proc = subprocess.Popen(
-            ["timeout", "-s", "INT", "-k", "10", "120", "wine", EXE], cwd=self.folder, env=env,
-            stdout=self.out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True)
+            ["timeout", "-s", "INT", "-k", "10", str(self.time_limit), "wine", EXE], cwd=self.folder, env=env,
+            stdout=self.stdout, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True)
         return self
 
-    def xdotool(self, *args, timeout=30):
-        return subprocess.run(["xdotool"] + list(args), env=self.x.env(), capture_output=True, text=True,
-                              timeout=timeout).stdout
+    def flip_times(self):
+        """The times of the SDL_Flip calls so far, in microseconds (whole lines only)."""
+        try:
+            with open(self.flip_log) as f:
+                data = f.read()
+        except FileNotFoundError:
+            return []
+        return [int(t) for t in data[:data.rfind("\n") + 1].split()]
+
+    def frames(self):
+        return len(self.flip_times())
+
+    def wait_frames(self, count, timeout=g.Game.WAIT):
+        g.wait_until(lambda: self.frames() >= count or not self.running(), timeout)
+        return self.frames() >= count
 
     def find_window(self):
-        ids = self.xdotool("search", "--sync", "--onlyvisible", "--classname", EXE, timeout=60).split()
+        ids = self.xdotool("search", "--sync", "--onlyvisible", "--classname", EXE, timeout=self.WAIT).split()
         check(ids, "no window of " + EXE)
         self.window = ids[0]
         # wine draws the window's frame itself (no window manager): the
@@ -125,9 +150,7 @@ class WineGame:
         return self.window
 
     def capture(self):
-        data = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.x.env(), capture_output=True,
-                              timeout=15, check=True).stdout
-        whole = g.read_xwd(data)
+        whole = super().capture()
         ox, oy = self.origin
         pixels = []
         for y in range(g.SCREEN_H):
@@ -135,33 +158,23 @@ class WineGame:
             pixels.extend(whole.pixels[start:start + g.SCREEN_W])
         return g.Image(g.SCREEN_W, g.SCREEN_H, pixels)
 
-    def hold(self, key, seconds):
-        self.xdotool("keydown", key)
-        time.sleep(seconds)
-        self.xdotool("keyup", key)
-
-    def wait(self, seconds):
-        try:
-            return self.proc.wait(seconds)
-        except subprocess.TimeoutExpired:
-            return None
-
     def raw_log(self):
         path = os.path.join(self.folder, "output.log")
         with open(path, "rb") as f:
             return f.read()
 
     def close(self):
+        # SIGINT, not SIGKILL: the program quits, and wine with it.
         if self.proc and self.proc.poll() is None:
             self.proc.send_signal(signal.SIGINT)
             if self.wait(20) is None:
                 self.proc.kill()
                 self.proc.wait()
         if self.proc:
-            self.out.close()
+            self.stdout.close()
         if self.x:
             self.x.close()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        self.remove_dir()
 
 
 def scene_key(image):
@@ -182,7 +195,7 @@ def wait_for(game, test, seconds=20.0):
 
 
 def quit_with_escape(game):
-    game.hold("Escape", 0.3)
+    game.hold("Escape", 5)
     status = game.wait(30)
     check(status == 0, "Escape: exit status %r, expected 0" % status)
 
@@ -201,7 +214,7 @@ def check_log(game):
 def case_first_frame(args):
     assets = g.Assets(os.path.join(args.package, "data"))
     states = {scene_key(g.compose(assets, spider=s)) for s in g.spider_states()}
-    game = WineGame(args.package).start()
+    game = WineGame(args.package, args.flip_proxy).start()
     try:
         game.find_window()
         capture = wait_for(game, lambda c: scene_key(c) in states)
@@ -220,12 +233,13 @@ PLAYER_X = (160, 200, 78, 15)  # the overlay's "Player X ..." line
 
 
 def case_keys(args):
-    game = WineGame(args.package).start()
+    game = WineGame(args.package, args.flip_proxy).start()
     try:
         game.find_window()
         before = wait_for(game, lambda c: g.text_pixels(c, 160, 200) > 20)
-        # e is no quit key on Windows, and moves nothing.
-        game.hold("e", 0.4)
+        # e is no quit key on Windows, and moves nothing: held across frames
+        # enough for the game to have read it.
+        game.hold("e", 20)
         after_e = game.capture()
         check(game.proc.poll() is None, "e ended the program")
         check(region(after_e, *PLAYER_X) == region(before, *PLAYER_X), "e changed the caveman's position")
@@ -242,27 +256,12 @@ def case_keys(args):
 
 
 def case_paced(args):
-    game = WineGame(args.package)
-    os.replace(os.path.join(game.folder, "SDL.dll"), os.path.join(game.folder, "SDL_real.dll"))
-    shutil.copy(args.flip_proxy, os.path.join(game.folder, "SDL.dll"))
-    flips = os.path.join(game.dir, "flips.txt")
-    game.extra_env["FLIP_LOG"] = "Z:" + flips.replace("/", "\\")
-    game.start()
+    game = WineGame(args.package, args.flip_proxy).start()
     try:
         game.find_window()
-
-        def count():
-            try:
-                with open(flips) as f:
-                    return len(f.read().split())
-            except FileNotFoundError:
-                return 0
-        deadline = time.time() + 60
-        while count() < 60 and time.time() < deadline:
-            time.sleep(0.1)
+        game.wait_frames(60)
         quit_with_escape(game)
-        with open(flips) as f:
-            times = [int(t) for t in f.read().split()]
+        times = game.flip_times()
         check(len(times) >= 60, "only %d frames in a minute" % len(times))
         gaps = [(b - a) / 1000.0 for a, b in zip(times, times[1:])]
         # SDL_GetTicks counts whole milliseconds: a pause of 18 of them
@@ -276,7 +275,7 @@ def case_paced(args):
 
 
 def case_sigint(args):
-    game = WineGame(args.package).start()
+    game = WineGame(args.package, args.flip_proxy).start()
     try:
         game.find_window()
         wait_for(game, lambda c: g.text_pixels(c, 10, 215) > 20)
@@ -320,6 +319,7 @@ def case_contents(args):
     for need in [EXE, "sdl.dll", "sdl_image.dll", "sdl_mixer.dll", "sdl_ttf.dll", "libfreetype-6.dll", "data",
                  "licences"]:
         check(need.lower() in names, need + " is not in the package")
+    system = system_dlls()
     for f in sorted(os.listdir(args.package)):
         if not f.lower().endswith((".exe", ".dll")):
             continue
@@ -333,7 +333,7 @@ def case_contents(args):
         for l in dump.splitlines():
             if "DLL Name:" in l:
                 dll = l.split(":", 1)[1].strip().lower()
-                check(dll in names or dll in SYSTEM_DLLS, "%s needs %s, not in the package" % (f, dll))
+                check(dll in names or system.match(dll), "%s needs %s, not in the package" % (f, dll))
     zip_path = args.package.rstrip("/") + ".zip"
     check(os.path.exists(zip_path), zip_path + " is missing")
 
