@@ -27,20 +27,26 @@ CMAKE_FLAGS += $(EXTRA_CMAKE_FLAGS)
 # What running the game needs: the program and its data/ folder.
 RUN_TARGETS = game-pandora assets
 
+# The build machine's tools the cross builds use, from one plain native
+# build (never the sanitizer's): the asset generator, and the real SDL_ttf's
+# measurements the Windows font test compares against.
+HOST_BUILD ?= build
+HOST_MKASSETS = $(abspath $(HOST_BUILD))/tools/mkassets
+HOST_TTF_SIZES = $(abspath $(HOST_BUILD))/tools/ttf_sizes
+
 # The Windows build: the libraries, the cross build, and wine's prefix.
 WIN_LIBS ?= build-windows-libs
 WIN_BUILD ?= build-windows
 WIN_PACKAGE ?= dist/game-windows-win32
 WIN_CMAKE_FLAGS = -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw32.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_WINDOWS_LIBS=$(abspath $(WIN_LIBS))/prefix \
-  -DFW_HOST_MKASSETS=$(abspath $(BUILD))/tools/mkassets \
-  -DFW_HOST_TTF_SIZES=$(abspath $(BUILD))/tests/wine/ttf_sizes \
+  -DFW_HOST_MKASSETS=$(HOST_MKASSETS) -DFW_HOST_TTF_SIZES=$(HOST_TTF_SIZES) \
   -DFW_WINDOWS_PACKAGE=$(abspath $(WIN_PACKAGE))
 WINEPREFIX_DIR = $(abspath $(WIN_BUILD))/wine
 
 .PHONY: run test bench build-run check-display deps-run deps-test deps-windows
-.PHONY: package package-windows test-windows windows-libs windows-build windows-host-tools
-.PHONY: package-arm test-arm deps-arm deps-test-arm host-mkassets
+.PHONY: package package-windows test-windows windows-libs windows-build host-tools
+.PHONY: package-arm test-arm deps-arm deps-test-arm
 
 deps-run:
 	@bash tools/install-deps.sh run
@@ -79,9 +85,6 @@ DIST ?= dist
 ARM_ARCHES = armel armhf
 FLAVOUR_armel = caanoo
 FLAVOUR_armhf = pandora
-# The asset generator runs on the build machine: the native build's.
-HOST_BUILD ?= build
-HOST_MKASSETS = $(abspath $(HOST_BUILD))/tools/mkassets
 
 deps-arm:
 	@bash tools/install-deps.sh arm
@@ -89,16 +92,16 @@ deps-arm:
 deps-test-arm:
 	@bash tools/install-deps.sh test arm
 
-host-mkassets:
+host-tools:
 	cmake -S . -B $(HOST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(EXTRA_CMAKE_FLAGS)
-	cmake --build $(HOST_BUILD) -j $(JOBS) --target mkassets
+	cmake --build $(HOST_BUILD) -j $(JOBS) --target mkassets ttf_sizes
 
 # sysroot-<arch>: the script reuses a sysroot whose package list is unchanged.
 sysroot-%:
 	bash tools/make-sysroot.sh $* $(CROSS)/sysroot-$*
 
 # configure-<arch>: the cross build of that architecture's flavour.
-configure-%: sysroot-% host-mkassets
+configure-%: sysroot-% host-tools
 	cmake -S . -B $(CROSS)/$* -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$*.cmake \
 	  -DFW_SYSROOT=$(abspath $(CROSS))/sysroot-$* -DFW_FLAVOURS=$(FLAVOUR_$*) \
 	  -DFW_HOST_MKASSETS=$(HOST_MKASSETS) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(ARM_CMAKE_FLAGS) $(EXTRA_CMAKE_FLAGS)
@@ -129,15 +132,9 @@ deps-windows:
 windows-libs: deps-windows
 	JOBS=$(JOBS) bash tools/build-windows-libs.sh $(WIN_LIBS)
 
-# The build machine's tools: the asset generator, and the real SDL_ttf's
-# measurements the Windows font test compares against.
-windows-host-tools: deps-windows
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DBUILD_TESTING=ON
-	cmake --build $(BUILD) -j $(JOBS) --target mkassets ttf_sizes
-
 # The package needs the program, its two stand-in DLLs and data/; the suite
 # is configured only for test-windows (as make test does natively).
-windows-build: windows-libs windows-host-tools
+windows-build: windows-libs host-tools
 	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE_FLAGS)
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target game-windows assets
 
