@@ -39,7 +39,7 @@ WIN_LIBS ?= build-windows-libs
 WIN_BUILD ?= build-windows
 WIN_PACKAGE ?= dist/game-windows-win32
 WIN_CMAKE_FLAGS = -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw32.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_WINDOWS_LIBS=$(abspath $(WIN_LIBS))/prefix \
+  -DFW_FLAVOURS=windows -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_WINDOWS_LIBS=$(abspath $(WIN_LIBS))/prefix \
   -DFW_HOST_MKASSETS=$(HOST_MKASSETS) -DFW_HOST_TTF_SIZES=$(HOST_TTF_SIZES) \
   -DFW_WINDOWS_PACKAGE=$(abspath $(WIN_PACKAGE))
 WINEPREFIX_DIR = $(abspath $(WIN_BUILD))/wine
