@@ -18,10 +18,10 @@ Cases:
 Every case runs with a proxy SDL.dll (flip_proxy.c) beside the program, which
 records each SDL_Flip: the frame count the waits go by, as gametest.Game's
 journal is natively. wine's prefix is WINEPREFIX (tools/wine-prefix.sh made
-it, with wine's X11 driver unmanaged); audio goes to SDL's dummy driver. The X server is DISPLAY's
-(one for the whole run, from make test-windows), else one of the test's own;
-the cases that show a window take turns (a CTest resource lock), as keys
-follow the pointer.
+it, with wine's X11 driver unmanaged); audio goes to SDL's dummy driver. The
+X server is DISPLAY's (one for the whole run, from make test-windows), else
+one of the test's own; the cases that show a window take turns (a CTest
+resource lock), as keys follow the pointer.
 """
 
 import argparse
