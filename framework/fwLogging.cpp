@@ -26,7 +26,8 @@ TfwLogger *Logger = nullptr;
 // write itself may raise pass). The SDL engine's quit handlers do not restart
 // the calls they interrupt, and a write cut short by one would lose its text:
 // C stdio drops what it had buffered when a write fails. The signal is
-// delivered as soon as the write is done.
+// delivered as soon as the write is done (so while standard output is
+// stalled, a quit signal waits for it).
 class TWriteGuard {
 public:
   TWriteGuard() {
@@ -34,12 +35,12 @@ public:
     sigset_t All;
     sigfillset(&All);
     for (int Sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGPIPE}) sigdelset(&All, Sig);
-    FBlocked = sigprocmask(SIG_BLOCK, &All, &FOld) == 0;
+    FBlocked = pthread_sigmask(SIG_BLOCK, &All, &FOld) == 0;
 #endif
   }
   ~TWriteGuard() {
 #if !defined(_WIN32)
-    if (FBlocked) sigprocmask(SIG_SETMASK, &FOld, nullptr);
+    if (FBlocked) pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
 #endif
   }
   TWriteGuard(const TWriteGuard &) = delete;

@@ -73,7 +73,9 @@ export -f unpack
 find "$sysroot" -type l -lname '/*' -print0 |
   while IFS= read -r -d '' link; do
     target=$(readlink "$link")
-    ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$sysroot$target")" "$link"
+    # -s: the target may itself be a link not yet rewritten, which would
+    # lead out into the build machine's root.
+    ln -sfn "$(realpath -s -m --relative-to="$(dirname "$link")" "$sysroot$target")" "$link"
   done
 
 # A sysroot without the loader or the pkg-config files would only fail later.

@@ -77,11 +77,14 @@ while [ ${#queue[@]} -gt 0 ]; do
 done
 
 # The licence of every Debian package a bundled file comes from.
+declare -A debs=()
 for path in "${paths[@]}"; do
   real=$(realpath --relative-to="$sysroot" "$sysroot/$path")
-  grep -lxF -e "./$path" -e "./$real" "$sysroot"/.files/*.list
-done | sort -u | while read -r list; do
-  deb=$(basename "$list" .list)
+  owners=$(grep -lxF -e "./$path" -e "./$real" "$sysroot"/.files/*.list) ||
+    { echo "no package of the sysroot owns $path" >&2; exit 1; }
+  for list in $owners; do debs[$(basename "$list" .list)]=1; done
+done
+for deb in "${!debs[@]}"; do
   copyright=$sysroot/usr/share/doc/$deb/copyright
   [ -f "$copyright" ] || { echo "no licence text for $deb" >&2; exit 1; }
   cp "$copyright" "$pkg/licences/$deb.copyright"

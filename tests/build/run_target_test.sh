@@ -22,7 +22,8 @@ set -e
 case "$msg" in *"X display"*xvfb-run*) ;; *) fail "unexpected message: $msg" ;; esac
 [ ! -e "$build" ] || fail "make run without a display configured or built"
 
-make -s -C "$src" build-run BUILD="$build" \
+# A few jobs: the rest of the suite runs beside it.
+make -s -C "$src" build-run BUILD="$build" JOBS=4 \
   EXTRA_CMAKE_FLAGS="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON" \
   >"$build.log" 2>&1 || { cat "$build.log"; fail "the run build failed"; }
 
