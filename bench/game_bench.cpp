@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -401,9 +402,8 @@ void CountInstructions() {
   int Status = 0;
   const bool Ran = Pid > 0 && waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
   const std::map<std::string, double> Totals = Ran ? ReadDumps(Dir) : std::map<std::string, double>{};
-  std::string Cleanup = "rm -rf '" + Dir + "'";
-  if (std::system(Cleanup.c_str()) != 0) {
-  }
+  std::error_code Ec;
+  std::filesystem::remove_all(Dir, Ec);
   printf("framework / direct SDL, instructions a frame (callgrind, main thread)\n");
   bool Any = false;
   for (const char *Setting : Settings) {

@@ -8,15 +8,13 @@ it logs, shows and how it ends.
 """
 import argparse
 import os
-import shutil
 import signal
-import subprocess
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from frame_journal import LABELS, Journal  # noqa: E402
+from launch import ScratchRun, program_command  # noqa: E402
 
 SKIP = 77
 # Seconds: generous, as a loaded machine may need them; a passing run waits
@@ -57,16 +55,17 @@ def check(cond, what):
     return cond
 
 
-class Run:
-    """The game in a scratch folder, under timeout -k so it cannot outlive us."""
+class Run(ScratchRun):
+    """The game in a scratch folder, the scripted joystick and the frame probe
+    preloaded."""
 
     def __init__(self, args, script, limit=150):
-        self.dir = tempfile.mkdtemp(prefix="caanoo-program.")
-        os.symlink(os.path.abspath(args.data), os.path.join(self.dir, "data"))
-        self.script = os.path.join(self.dir, "joystick.script")
+        super().__init__("caanoo-program.")
+        os.symlink(os.path.abspath(args.data), self.path("data"))
+        self.script = self.path("joystick.script")
         with open(self.script, "w") as f:
             f.write(script)
-        self.journal = Journal(os.path.join(self.dir, "frames.journal"))
+        self.journal = Journal(self.path("frames.journal"))
         env = dict(os.environ)
         # The dummy video driver, or x11 on the X server the caller started.
         video = os.environ.get("CAANOO_TEST_VIDEODRIVER", "dummy")
@@ -80,46 +79,21 @@ class Run:
         })
         if video == "dummy":
             env.pop("DISPLAY", None)
-        self.stdout = open(os.path.join(self.dir, "stdout.txt"), "wb")
-        self.stderr = open(os.path.join(self.dir, "stderr.txt"), "wb")
-        self.proc = subprocess.Popen(self.command(args, limit), cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
-                                     stdout=self.stdout, stderr=self.stderr)
-
-    @staticmethod
-    def command(args, limit):
-        """The program's command line, the one place it is formed. Only the
-        game gets the preloaded libraries, not timeout or env (nor the
-        emulator of a cross build, which hands them to the game)."""
-        emulator = os.environ.get("FW_TEST_EMULATOR", "").split()
-        preload = ("QEMU_SET_ENV=LD_PRELOAD=" if emulator else "LD_PRELOAD=") + " ".join(args.preload)
-        return (["timeout", "-k", "5", str(limit), "env", "--default-signal=INT,TERM", preload] +
-                emulator + [os.path.abspath(args.game)])
+        self.start(program_command(args.game, preload=" ".join(args.preload), default_signals="INT,TERM"),
+                   env, limit)
 
     def wait(self, limit=WAIT + 120):
-        try:
-            return self.proc.wait(limit)
-        finally:
-            self.stdout.close()
-            self.stderr.close()
+        return super().wait(limit)
 
     def frames(self):
         self.journal.poll()
         return self.journal.frames
 
     def wait_for_frames(self, count, limit=WAIT):
-        return self.journal.wait_count(count, limit, lambda: self.proc.poll() is None)
-
-    def file(self, name):
-        with open(os.path.join(self.dir, name), "rb") as f:
-            return f.read()
+        return self.journal.wait_count(count, limit, self.running)
 
     def cleanup(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        if failures:
-            sys.stderr.write("--- stderr of the game\n" + self.file("stderr.txt").decode(errors="replace"))
-        shutil.rmtree(self.dir, ignore_errors=True)
+        super().cleanup(show_stderr=bool(failures))
 
 
 def check_log(run, joystick_lines):
@@ -167,7 +141,7 @@ def walk(args):
     run = Run(args, script)
     try:
         status = run.wait()
-        check(status == 0, "exit status %d (124: still running at the time limit)" % status)
+        check(status == 0, "exit status %s (124: still running at the time limit)" % status)
         check_log(run, ["1 joystick(s) found", "joystick 0 has 20 buttons"])
         frames = run.frames()
         if not check(len(frames) > 50, "frames journaled: %d" % len(frames)):
@@ -240,7 +214,7 @@ def signal_quit(args, name):
         # timeout passes the signal on to the game.
         run.proc.send_signal(getattr(signal, "SIG" + name))
         status = run.wait()
-        check(status == 0, "exit status after SIG%s: %d" % (name, status))
+        check(status == 0, "exit status after SIG%s: %s" % (name, status))
         check_log(run, ["no joystick found"])
         frames = run.frames()
         check(all(f.overlay.get("Player X") == 80 and f.overlay.get("Map X") == 0 for f in frames),

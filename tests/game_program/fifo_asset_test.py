@@ -11,12 +11,13 @@ a quit. The log is compared with that of a run whose floor is simply missing.
 """
 import argparse
 import os
-import shutil
 import signal
-import subprocess
 import sys
-import tempfile
 import time
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from launch import ScratchRun, program_command  # noqa: E402
 
 SKIP = 77
 FLOOR = os.path.join("images", "floor1.bmp")
@@ -28,12 +29,6 @@ def check(cond, what):
     if not cond:
         failures.append(what)
     return cond
-
-
-def program_command(program):
-    """The one place a program is started from: whatever must run it (an
-    emulator) goes in front of it here."""
-    return os.environ.get("FW_TEST_EMULATOR", "").split() + [os.path.abspath(program)]
 
 
 def scratch_data(data_dir, target, floor):
@@ -49,23 +44,17 @@ def scratch_data(data_dir, target, floor):
     floor(os.path.join(target, "data", FLOOR))
 
 
-class Run:
-    """The program in a scratch folder on SDL's dummy drivers, under timeout
-    -k so that it cannot outlive the test, in a process group of its own."""
+class Run(ScratchRun):
+    """The program in a scratch folder on SDL's dummy drivers."""
 
     def __init__(self, args, floor, limit=60):
-        self.dir = tempfile.mkdtemp(prefix="fifo-asset.")
+        super().__init__("fifo-asset.")
         scratch_data(args.data, self.dir, floor)
         env = dict(os.environ)
         env.update({"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"})
         env.pop("DISPLAY", None)
-        self.stdout = open(os.path.join(self.dir, "stdout.txt"), "wb")
-        self.stderr = open(os.path.join(self.dir, "stderr.txt"), "wb")
         # The signals at their defaults, whatever this test was started with.
-        cmd = (["timeout", "-k", "5", str(limit), "env", "--default-signal=INT,TERM,HUP"] +
-               program_command(args.program))
-        self.proc = subprocess.Popen(cmd, cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
-                                     stdout=self.stdout, stderr=self.stderr, start_new_session=True)
+        self.start(program_command(args.program, default_signals="INT,TERM,HUP"), env, limit)
 
     def blocked_on_fifo(self):
         """The process of the group blocked opening a FIFO, or None."""
@@ -94,30 +83,10 @@ class Run:
         return None
 
     def wait(self, limit=30):
-        try:
-            return self.proc.wait(limit)
-        except subprocess.TimeoutExpired:
-            return None
-
-    def file(self, name):
-        path = os.path.join(self.dir, name)
-        if not os.path.exists(path):
-            return b""
-        with open(path, "rb") as f:
-            return f.read()
+        return super().wait(limit)
 
     def cleanup(self):
-        if self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            self.proc.wait()
-        self.stdout.close()
-        self.stderr.close()
-        if failures:
-            sys.stderr.write("--- stderr of the program\n" + self.file("stderr.txt").decode(errors="replace"))
-        shutil.rmtree(self.dir, ignore_errors=True)
+        super().cleanup(show_stderr=bool(failures))
 
 
 def missing_floor_log(args):

@@ -19,6 +19,7 @@ import wave
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from frame_journal import Journal, wait_until  # noqa: E402
+from launch import program_command  # noqa: E402
 
 SCREEN_W, SCREEN_H = 320, 240
 MAGENTA565 = (31 << 11) | (0 << 5) | 31
@@ -345,19 +346,13 @@ class Game:
 
     def command(self):
         """The program's command line, the one place it is formed."""
-        cmd = ["timeout", "-k", "2", str(self.time_limit)]
-        # A cross build runs the game under its emulator, which hands the
-        # preloaded libraries to the game.
-        emulator = os.environ.get("FW_TEST_EMULATOR", "").split()
         preload = os.environ.get("GAME_PRELOAD", "").strip()
-        if preload:
-            # The frame probe paces the unchanged program to about 100 frames
-            # a second, as a handheld's display would, so that a walk of a few
-            # seconds stays inside the scroll band however busy the machine
-            # is. Only the game gets the preloaded libraries, not timeout.
-            cmd += ["env", ("QEMU_SET_ENV=LD_PRELOAD=" if emulator else "LD_PRELOAD=") + preload,
-                    "FRAME_PROBE_DELAY_MS=10", "FRAME_PROBE_JOURNAL=" + self.journal.path]
-        return cmd + emulator + [self.program]
+        # The frame probe paces the unchanged program to about 100 frames a
+        # second, as a handheld's display would, so that a walk of a few
+        # seconds stays inside the scroll band however busy the machine is.
+        probe = ["FRAME_PROBE_DELAY_MS=10", "FRAME_PROBE_JOURNAL=" + self.journal.path] if preload else []
+        return (["timeout", "-k", "2", str(self.time_limit)] +
+                program_command(self.program, preload=preload, env=probe))
 
     def start(self):
         shutil.copytree(self.data_dir, os.path.join(self.dir, "data"))

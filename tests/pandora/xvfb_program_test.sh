@@ -64,7 +64,8 @@ JOURNAL=$WORK/frames
 # The one place the program's command line is formed. The probe holds each
 # frame 10 ms, as a handheld's display would, which spares a busy machine.
 # In a cross build FW_TEST_EMULATOR (qemu-user and its options) runs the
-# program and hands it the preloaded libraries.
+# program and hands it the preloaded libraries (the choice of
+# tests/support/launch.py and FrameJournal.h).
 PRELOAD_VAR=LD_PRELOAD
 [ -n "${FW_TEST_EMULATOR:-}" ] && PRELOAD_VAR=QEMU_SET_ENV=LD_PRELOAD
 timeout -k 2 150 env --default-signal=INT "$PRELOAD_VAR=${GAME_PRELOAD:-}" FRAME_PROBE_JOURNAL="$JOURNAL" \

@@ -19,7 +19,8 @@ public:
 
   // The environment entries that preload the probe and name the journal.
   // Under a cross build's emulator (qemu-user) the preload is qemu's to hand
-  // to the program, not the emulator's own.
+  // to the program, not the emulator's own (as in tests/support/launch.py
+  // and tests/pandora/xvfb_program_test.sh).
   std::vector<std::string> Env() const {
     return {std::string(UnderEmulator() ? "QEMU_SET_ENV=LD_PRELOAD=" : "LD_PRELOAD=") + FRAME_PROBE_PRELOAD,
             "FRAME_PROBE_JOURNAL=" + FPath};

@@ -21,28 +21,6 @@
 #include <thread>
 #include <vector>
 
-// A fresh folder under the system's temporary directory, removed afterwards.
-class TTempDir {
-public:
-  TTempDir() {
-    std::string Tmpl = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/fwtest.XXXXXX";
-    std::vector<char> Buf(Tmpl.begin(), Tmpl.end());
-    Buf.push_back('\0');
-    if (!mkdtemp(Buf.data())) throw std::runtime_error("mkdtemp failed");
-    FPath = Buf.data();
-  }
-  ~TTempDir() {
-    std::string Cmd = "chmod -R u+rwx '" + FPath + "' 2>/dev/null; rm -rf '" + FPath + "'";
-    if (std::system(Cmd.c_str()) != 0) {
-    }
-  }
-  const std::string &Path() const { return FPath; }
-  std::string File(const std::string &Name) const { return FPath + "/" + Name; }
-
-private:
-  std::string FPath;
-};
-
 // The emulator a cross build runs its programs under (qemu-user and its
 // options), or none: the words to put in front of a program to start it.
 inline std::vector<std::string> EmulatorWords() {

@@ -70,36 +70,6 @@ inline int sigaction(int Sig, const struct sigaction *, struct sigaction *Old) {
   return Cur == SIG_ERR ? -1 : 0;
 }
 
-class TTempDir {
-public:
-  TTempDir() {
-    char Base[MAX_PATH + 1];
-    const char *Env = std::getenv("TMPDIR");
-    std::string Root = Env ? Env : (GetTempPathA(sizeof Base, Base) ? Base : ".");
-    static unsigned Serial = 0;
-    for (int Try = 0; Try < 1000; ++Try) {
-      std::string P = Root + "\\fwtest." + std::to_string(GetCurrentProcessId()) + "." +
-                      std::to_string(++Serial);
-      if (CreateDirectoryA(P.c_str(), nullptr)) {
-        FPath = P;
-        for (char &C : FPath)
-          if (C == '\\') C = '/';
-        return;
-      }
-    }
-    throw std::runtime_error("no scratch folder");
-  }
-  ~TTempDir() {
-    std::error_code Ec;
-    std::filesystem::remove_all(FPath, Ec);
-  }
-  const std::string &Path() const { return FPath; }
-  std::string File(const std::string &Name) const { return FPath + "/" + Name; }
-
-private:
-  std::string FPath;
-};
-
 // A program started as a child; standard output goes to a file, standard
 // input is NUL. Env entries "NAME=value" are added to this process's own.
 class TChild {

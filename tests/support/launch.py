@@ -1,0 +1,95 @@
+"""How the Python program tests start a program: its command line (with the
+emulator of a cross build in front of it, and the libraries preloaded into
+it alone) and a scratch folder to run it in.
+
+FW_TEST_EMULATOR, set by a cross build's tests, is the emulator (qemu-user
+and its options) that runs the program. qemu-user would itself load what
+LD_PRELOAD names, so there the preload goes through QEMU_SET_ENV, which qemu
+hands to the program. tests/support/FrameJournal.h and
+tests/pandora/xvfb_program_test.sh make the same choice.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+
+def emulator():
+    """The emulator's command line; empty for a native build."""
+    return os.environ.get("FW_TEST_EMULATOR", "").split()
+
+
+def preload_env(preload):
+    """The env(1) entry that preloads preload (LD_PRELOAD's value) into the program."""
+    return ("QEMU_SET_ENV=LD_PRELOAD=" if emulator() else "LD_PRELOAD=") + preload
+
+
+def program_command(program, args=(), preload="", env=(), default_signals=""):
+    """The command that starts program: env(1) when there is something for it
+    to do (signals back at their defaults, the preload, env's VAR=value
+    entries), then the emulator, then the program and its args. Only the
+    program gets the preloaded libraries, not env nor a wrapper in front."""
+    options = ["--default-signal=" + default_signals] if default_signals else []
+    entries = ([preload_env(preload)] if preload else []) + list(env)
+    head = ["env"] + options + entries if options or entries else []
+    return head + emulator() + [os.path.abspath(program)] + list(args)
+
+
+class ScratchRun:
+    """A program in a scratch folder of its own, its standard output and error
+    in stdout.txt and stderr.txt there, under timeout -k so that it cannot
+    outlive the test, in a process group of its own so that cleanup() reaches
+    everything it started."""
+
+    def __init__(self, prefix):
+        self.dir = tempfile.mkdtemp(prefix=prefix)
+        self.proc = None
+        self.stdout = self.stderr = None
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def start(self, command, env, limit):
+        """Starts command (program_command's) in the folder with environment env."""
+        self.stdout = open(self.path("stdout.txt"), "wb")
+        self.stderr = open(self.path("stderr.txt"), "wb")
+        self.proc = subprocess.Popen(["timeout", "-k", "5", str(limit)] + command, cwd=self.dir, env=env,
+                                     stdin=subprocess.DEVNULL, stdout=self.stdout, stderr=self.stderr,
+                                     start_new_session=True)
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def wait(self, limit):
+        """The exit status, or None if it still runs after limit seconds."""
+        try:
+            return self.proc.wait(limit)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def file(self, name):
+        """A file of the folder; empty if there is none."""
+        try:
+            with open(self.path(name), "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return b""
+
+    def cleanup(self, show_stderr=False):
+        """Kills what still runs, shows the program's standard error if asked
+        (a test that failed), and removes the folder."""
+        if self.proc and self.proc.poll() is None:
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.proc.wait()
+        for f in (self.stdout, self.stderr):
+            if f:
+                f.close()
+        if show_stderr:
+            sys.stderr.write("--- stderr of the program\n" + self.file("stderr.txt").decode(errors="replace"))
+        shutil.rmtree(self.dir, ignore_errors=True)
