@@ -9,7 +9,6 @@ is 16 bits deep, so every colour is compared with its low bits dropped.
 
 import os
 import shutil
-import signal
 import struct
 import subprocess
 import sys
@@ -19,7 +18,7 @@ import wave
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from frame_journal import Journal, wait_until  # noqa: E402
-from launch import program_command  # noqa: E402
+from launch import kill_group, program_command  # noqa: E402
 
 SCREEN_W, SCREEN_H = 320, 240
 MAGENTA565 = (31 << 11) | (0 << 5) | 31
@@ -465,12 +464,7 @@ class Game:
         return lines[:-1]
 
     def close(self):
-        if self.proc and self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            self.proc.wait()
+        kill_group(self.proc)
         if self.proc:
             self.stdout.close()
         if self.x:

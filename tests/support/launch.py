@@ -38,6 +38,17 @@ def program_command(program, args=(), preload="", env=(), default_signals=""):
     return head + emulator() + [os.path.abspath(program)] + list(args)
 
 
+def kill_group(proc):
+    """Kills a program started in a process group of its own (with all it
+    started) unless it has ended, and reaps it."""
+    if proc and proc.poll() is None:
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        proc.wait()
+
+
 class ScratchRun:
     """A program in a scratch folder of its own, its standard output and error
     in stdout.txt and stderr.txt there, under timeout -k so that it cannot
@@ -81,12 +92,7 @@ class ScratchRun:
     def cleanup(self, show_stderr=False):
         """Kills what still runs, shows the program's standard error if asked
         (a test that failed), and removes the folder."""
-        if self.proc and self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            self.proc.wait()
+        kill_group(self.proc)
         for f in (self.stdout, self.stderr):
             if f:
                 f.close()
