@@ -10,11 +10,8 @@ set -euo pipefail
 usage() { echo "usage: $0 armel|armhf DIR" >&2; exit 2; }
 [ $# -eq 2 ] || usage
 arch=$1
-case "$arch" in
-  armel) triplet=arm-linux-gnueabi ;;
-  armhf) triplet=arm-linux-gnueabihf ;;
-  *) usage ;;
-esac
+source "$(dirname "$0")/arm-arch.sh"
+arm_arch "$arch" || usage
 mkdir -p "$(dirname "$2")"
 sysroot=$(realpath -m "$2")
 state=$sysroot.apt
@@ -28,7 +25,7 @@ packages=(
 
 # The stamp names the architecture, the package list and this script: a
 # change to any of them makes a new sysroot.
-stamp=$({ echo "$arch"; printf '%s\n' "${packages[@]}"; cat "$0"; } | sha256sum | cut -d' ' -f1)
+stamp=$({ echo "$arch"; printf '%s\n' "${packages[@]}"; cat "$0" "$(dirname "$0")/arm-arch.sh"; } | sha256sum | cut -d' ' -f1)
 if [ -f "$sysroot/.sysroot-stamp" ] && [ "$(cat "$sysroot/.sysroot-stamp")" = "$stamp" ]; then
   echo "sysroot $sysroot is up to date"
   exit 0
@@ -79,11 +76,7 @@ find "$sysroot" -type l -lname '/*' -print0 |
   done
 
 # A sysroot without the loader or the pkg-config files would only fail later.
-case "$arch" in
-  armel) loader=lib/ld-linux.so.3 ;;
-  armhf) loader=lib/ld-linux-armhf.so.3 ;;
-esac
-[ -e "$sysroot/$loader" ] || { echo "no $loader in the sysroot" >&2; exit 1; }
+[ -e "$sysroot/lib/$loader" ] || { echo "no lib/$loader in the sysroot" >&2; exit 1; }
 [ -d "$sysroot/usr/lib/$triplet/pkgconfig" ] || { echo "no pkg-config files in the sysroot" >&2; exit 1; }
 
 echo "$stamp" > "$sysroot/.sysroot-stamp"

@@ -12,11 +12,8 @@ arch=$1
 build=$(realpath "$2")
 sysroot=$(realpath "$3")
 dist=$4
-case "$arch" in
-  armel) triplet=arm-linux-gnueabi flavour=caanoo loader=ld-linux.so.3 ;;
-  armhf) triplet=arm-linux-gnueabihf flavour=pandora loader=ld-linux-armhf.so.3 ;;
-  *) usage ;;
-esac
+source "$(dirname "$0")/arm-arch.sh"
+arm_arch "$arch" || usage
 program=game-$flavour
 name=$program-$arch
 pkg=$dist/$name

@@ -4,4 +4,5 @@
 set(FW_ARM_TRIPLET arm-linux-gnueabi)
 set(FW_ARM_ARCH armel)
 set(FW_ARM_QEMU_CPU arm926)
+set(FW_ARM_LOADER ld-linux.so.3)
 include(${CMAKE_CURRENT_LIST_DIR}/arm-linux.cmake)

@@ -4,4 +4,5 @@
 set(FW_ARM_TRIPLET arm-linux-gnueabihf)
 set(FW_ARM_ARCH armhf)
 set(FW_ARM_QEMU_CPU cortex-a8)
+set(FW_ARM_LOADER ld-linux-armhf.so.3)
 include(${CMAKE_CURRENT_LIST_DIR}/arm-linux.cmake)
