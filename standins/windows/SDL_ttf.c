@@ -180,20 +180,22 @@ DECLSPEC int SDLCALL TTF_SizeText(TTF_Font *font, const char *text, int *w, int 
     SDL_SetError("Passed a NULL pointer");
     return -1;
   }
-  int x = 0, maxx = 0;
+  int x = 0, minx = 0, maxx = 0;
   FT_UInt prev = 0;
   for (const unsigned char *p = (const unsigned char *)text; *p; ++p) {
     TGlyph *g = FindGlyph(font, *p);
     if (!g) return -1;
     x += KerningOf(font, prev, g->index);
+    if (x + g->minx < minx) minx = x + g->minx;
     int right = x + (g->advance > g->maxx ? g->advance : g->maxx);
     if (right > maxx) maxx = right;
     x += g->advance;
     prev = g->index;
   }
-  /* As SDL_ttf: the width reaches the last pixel or advance, the height is
-   * the font's, whatever the text. */
-  if (w) *w = maxx;
+  /* As SDL_ttf: the width reaches the last pixel or advance, and includes
+   * ink left of the origin (a first "j" or "w"), for which the rendering
+   * moves the text right; the height is the font's, whatever the text. */
+  if (w) *w = maxx - minx;
   if (h) *h = font->height;
   return 0;
 }

@@ -11,7 +11,8 @@ Cases:
   keys         a held cursor key walks the caveman; e does nothing
   paced        frames at least 18 ms apart, as the proxy SDL.dll times them
   sigint       SIGINT ends it with status 0 and a whole log
-  fonts        our SDL_ttf measures the overlay's texts as the real one does
+  fonts        our SDL_ttf measures and renders texts as the real one does,
+               with the ink in the same places
   contents     what the folder holds, and that nothing it imports is missing
                (Windows' own DLLs: tools/package-windows.sh's list)
 
@@ -37,6 +38,7 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "game_program"))
 import gametest as g  # noqa: E402
+import ttf_compare  # noqa: E402
 
 IMAGES = ["floor1.bmp", "broder01.bmp", "broder02.bmp", "caveman.bmp", "red_spider_all.bmp"]
 START_UP = ["Starting game", "init screen", "hide mouse cursor", "engine init done", "load resource"] + \
@@ -289,29 +291,35 @@ def case_sigint(args):
 
 
 # The overlay's lines, with figures of every width they take, and the
-# printable ASCII characters.
+# printable ASCII characters; texts that end in spaces (a width that leaves
+# out the last advance) and that begin with ink left of the origin ("j", "w"
+# and "_" have a negative left bearing in Liberation Sans at these sizes);
+# one space, nothing but advance; and no text at all, which neither renders.
 FONT_TEXTS = ["Draw  0", "Draw  17", "Frame 18", "Frame 19", "Frame 1000", "Map X 0", "Map X -2048",
               "Map Y 1234", "Player X 80", "Player X 4096", "Player Y 22", "Screen X -20", "Screen Y 36",
-              "Screen X 140", "AVAWAYToTaTe LTVWY", "".join(chr(c) for c in range(32, 127))]
+              "Screen X 140", "AVAWAYToTaTe LTVWY", "".join(chr(c) for c in range(32, 127)),
+              "Map X ", "Frame 18  ", "j", "jaw", "w 40", "_0 ", "wj  ", " ", ""]
+# The game's size, and a large one where a pixel is a smaller share of a glyph.
+FONT_POINTS = [14, 40]
 
 
 def case_fonts(args):
+    """Our SDL_ttf's sizes and renderings (Blended and Shaded) against the
+    real library's, text by text: tests/wine/ttf_compare.py."""
     font = os.path.join(args.package, "data", "font", "arial.ttf")
-    host = subprocess.run([args.ttf_sizes, font, "14"] + FONT_TEXTS, capture_output=True, text=True,
-                          timeout=60, check=True).stdout.split("\n")
-    ours = subprocess.run(["wine", args.wine_ttf_sizes, "Z:" + font, "14"] + FONT_TEXTS, capture_output=True,
-                          text=True, timeout=120, check=True, env=wine_env(),
-                          cwd=args.package).stdout.replace("\r", "").split("\n")
     bad = []
-    for text, h, o in zip(FONT_TEXTS, host, ours):
-        hw, hh, hc = map(int, h.split())
-        ow, oh, oc = map(int, o.split())
-        print("%-30r real %3d x %2d (%6d)  ours %3d x %2d (%6d)" % (text, hw, hh, hc, ow, oh, oc))
-        # Widths within a pixel; the same height; about the same ink.
-        if abs(hw - ow) > 1 or hh != oh or abs(hc - oc) > hc // 20:
-            bad.append(text)
-    check(len(host) >= len(FONT_TEXTS) and len(ours) >= len(FONT_TEXTS), "a measuring run gave too few lines")
-    check(not bad, "measured differently: %r" % bad)
+    for points in FONT_POINTS:
+        real = subprocess.run([args.ttf_sizes, font, str(points)] + FONT_TEXTS, capture_output=True, text=True,
+                              encoding="latin-1", timeout=60, check=True).stdout
+        ours = subprocess.run(["wine", args.wine_ttf_sizes, "Z:" + font, str(points)] + FONT_TEXTS,
+                              capture_output=True, text=True, encoding="latin-1", timeout=120, check=True,
+                              env=wine_env(), cwd=args.package).stdout
+        report, differ = ttf_compare.compare(FONT_TEXTS, real, ours)
+        print("%d pt:" % points)
+        for line in report:
+            print("  " + line)
+        bad += ["%d pt %s" % (points, d) for d in differ]
+    check(not bad, "our SDL_ttf differs from the real one:\n  " + "\n  ".join(bad))
 
 
 def case_contents(args):
