@@ -6,10 +6,12 @@ Both libraries rasterise with FreeType of the same Debian source, and place
 glyphs by whole-pixel metrics of the hinted outlines: sizes, surfaces and the
 box around the ink are the same to the pixel, and are compared exactly. The
 amount of coverage in each row and column is allowed a little slack
-(SUM_SLACK): the two FreeType builds are configured apart (Debian's options
-and ours), which may shade an edge pixel a few levels differently, though
-today's builds give the same bytes. A glyph one pixel off moves whole strokes
-from one row or column to the next, far beyond the slack.
+(SUM_SLACK): the two FreeTypes are built apart, Debian's binary package with
+its options and our cross build of its source with ours, and a point release
+may reach one before the other; either may shade an edge pixel a few levels
+differently, though today's builds give the same bytes. A glyph one pixel
+off moves whole strokes from one row or column to the next, far beyond the
+slack.
 """
 
 # A row's or column's coverage sum may differ by this share of the larger of
@@ -72,7 +74,10 @@ def within_slack(real, ours):
 def compare_rendering(name, real, ours):
     """What differs between two renderings of one text, as short phrases."""
     if real is None or ours is None:
-        return [] if real is ours else ["%s: %s" % (name, "no surface" if ours is None else "a surface")]
+        if real is ours:
+            return []
+        return ["%s: %s" % (name, "no surface, the real one made one" if ours is None else
+                            "a surface, the real one made none")]
     if (real.w, real.h, real.bpp) != (ours.w, ours.h, ours.bpp):
         return ["%s: %dx%d at %d bits, real %dx%d at %d" % (name, ours.w, ours.h, ours.bpp, real.w, real.h,
                                                            real.bpp)]
