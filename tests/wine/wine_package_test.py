@@ -9,7 +9,8 @@ Cases:
   first_frame  the log (CR LF, the Linux build's start-up lines), the first
                frame's pixels, Escape ends it with status 0 and a whole log
   keys         a held cursor key walks the caveman; e does nothing
-  paced        frames at least 18 ms apart, as the proxy SDL.dll times them
+  paced        frames 18 ms apart by SDL's clock: at least 17 ms as the proxy
+               SDL.dll times them, 18 ms at the median
   sigint       SIGINT ends it with status 0 and a whole log
   ctrl_c, ctrl_break, console_close, logoff, shutdown
                that console control event, delivered as Windows does by the
