@@ -414,8 +414,8 @@ bool TfwSDLInputStates::IsKeyDown(int32_t Code, int32_t) {
 // the call they interrupt: a start-up blocked in a system call (an asset that
 // is a FIFO, a stalled mount) gets EINTR, that load fails like any other, and
 // the program goes on to its normal end. A signal the process was started
-// with ignored stays ignored. Windows has no SIGHUP, and no program there
-// sends another SIGTERM: Ctrl+C comes as SIGINT, and Ctrl+Break and the
+// with ignored stays ignored. Windows has no SIGHUP, and nothing there sends
+// a program SIGTERM: Ctrl+C comes as SIGINT, and Ctrl+Break and the
 // console's close, log-off and shut-down events raise the same request
 // through fwWindowsConsole.
 
