@@ -9,6 +9,9 @@
 #include "fwLogging.h"
 #include "fwObjectlist.h"
 #include "fwRuntime.h"
+#if defined(_WIN32) && defined(FW_TARGET_WINDOWS)
+#include "windows/fwWindowsConsole.h"
+#endif
 
 // ---------------------------------------------------------------------------
 // Conversions
@@ -411,7 +414,10 @@ bool TfwSDLInputStates::IsKeyDown(int32_t Code, int32_t) {
 // the call they interrupt: a start-up blocked in a system call (an asset that
 // is a FIFO, a stalled mount) gets EINTR, that load fails like any other, and
 // the program goes on to its normal end. A signal the process was started
-// with ignored stays ignored.
+// with ignored stays ignored. Windows has no SIGHUP, and nothing there sends
+// a program SIGTERM: Ctrl+C comes as SIGINT, and Ctrl+Break and the
+// console's close, log-off and shut-down events raise the same request
+// through fwWindowsConsole.
 
 static volatile std::sig_atomic_t SignalQuit = 0;
 
@@ -434,6 +440,10 @@ static void InstallQuitSignals() {
     void (*Old)(int) = std::signal(Sig, fwOnQuitSignal);
     if (Old == SIG_IGN) std::signal(Sig, SIG_IGN);
   }
+#if defined(FW_TARGET_WINDOWS)
+  // Installed after the C run time's own handler, so it is asked first.
+  fwInstallConsoleQuit([] { SignalQuit = 1; });
+#endif
 #else
   const int Signals[] = {SIGINT, SIGTERM, SIGHUP};
   for (int Sig : Signals) {

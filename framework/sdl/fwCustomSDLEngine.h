@@ -225,8 +225,9 @@ public:
   uint32_t VideoFlags() const { return FVideoFlags; }
   bool QuitFlag() const { return FQuitRequested; }
 
-  // Whether SIGINT, SIGTERM or SIGHUP has reached the process since the
-  // handlers were installed (or since ClearSignalQuit).
+  // Whether SIGINT, SIGTERM or SIGHUP (on Windows also Ctrl+Break or a
+  // console close, log-off or shut-down event) has reached the process since
+  // the handlers were installed (or since ClearSignalQuit).
   static bool SignalQuitPending();
   static void ClearSignalQuit();
 

@@ -9,8 +9,12 @@ Cases:
   first_frame  the log (CR LF, the Linux build's start-up lines), the first
                frame's pixels, Escape ends it with status 0 and a whole log
   keys         a held cursor key walks the caveman; e does nothing
-  paced        frames at least 18 ms apart, as the proxy SDL.dll times them
+  paced        frames 18 ms apart by SDL's clock: at least 17 ms as the proxy
+               SDL.dll times them, 18 ms at the median
   sigint       SIGINT ends it with status 0 and a whole log
+  ctrl_c, ctrl_break, console_close, logoff, shutdown
+               that console control event, delivered as Windows does by the
+               proxy SDL.dll, ends it with status 0 and a whole log
   fonts        our SDL_ttf measures and renders texts as the real one does,
                with the ink in the same places
   contents     what the folder holds, and that nothing it imports is missing
@@ -78,6 +82,10 @@ def wine_env(display=None):
     return env
 
 
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
 class SharedX:
     """The X server of the whole run, left running."""
 
@@ -107,11 +115,12 @@ class WineGame(g.Game):
         self.flip_log = os.path.join(self.dir, "flips.txt")
         self.origin = (0, 0)
 
-    def start(self):
+    def start(self, extra_env=None):
         # The run's X server (make test-windows starts one), or one of its own.
         self.x = SharedX(os.environ["DISPLAY"]) if os.environ.get("DISPLAY") else g.XServer()
         env = wine_env(self.x.display)
-        env["FLIP_LOG"] = "Z:" + self.flip_log.replace("/", "\\")
+        env["FLIP_LOG"] = windows_path(self.flip_log)
+        env.update(extra_env or {})
         self.stdout = open(os.path.join(self.dir, "stdout.txt"), "wb")
         # SIGTERM would end wine itself, not the program: the time limit ends
         # the run with SIGINT, which the program turns into its quit.
@@ -290,6 +299,42 @@ def case_sigint(args):
         game.close()
 
 
+# The console control events (their numbers in wincon.h) that end the
+# program through its normal shut-down. The proxy SDL.dll delivers them as
+# Windows does (wine does not, to a program started from a shell), to the
+# handlers the real program registers, after the given frame.
+CONSOLE_EVENTS = {"ctrl_c": 0, "ctrl_break": 1, "console_close": 2, "logoff": 5, "shutdown": 6}
+CONSOLE_EVENT_FRAME = 10
+
+
+def case_console_event(args, name):
+    game = WineGame(args.package, args.flip_proxy)
+    notes = os.path.join(game.dir, "events.txt")
+    # No window: nothing here needs the display, so these runs take no turns.
+    game.start({"SDL_VIDEODRIVER": "dummy", "CONSOLE_EVENT": str(CONSOLE_EVENTS[name]),
+                "CONSOLE_EVENT_FRAME": str(CONSOLE_EVENT_FRAME), "CONSOLE_EVENT_LOG": windows_path(notes)})
+    try:
+        status = game.wait(game.WAIT)
+
+        def noted():
+            try:
+                with open(notes) as f:
+                    return f.read()
+            except FileNotFoundError:
+                return "(nothing)"
+        check(status is not None, "%s: still running %d s after the start; the proxy noted: %s" %
+              (name, game.WAIT, noted()))
+        check("called after frame %d" % CONSOLE_EVENT_FRAME in noted(),
+              "%s: the program ended with status %r before the event was delivered" % (name, status))
+        # A close, log-off or shut-down handler that returned before the
+        # program had ended would have ended it with STATUS_CONTROL_C_EXIT.
+        check(status == 0, "%s: exit status %r, expected 0; the proxy noted: %s" % (name, status, noted()))
+        check_log(game)
+        print("%s: %d frames; the proxy noted: %s" % (name, game.frames(), noted().strip().replace("\n", "; ")))
+    finally:
+        game.close()
+
+
 # The overlay's lines, with figures of every width they take, and the
 # printable ASCII characters; texts that end in spaces (a width that leaves
 # out the last advance) and that begin with ink left of the origin ("j", "w"
@@ -360,6 +405,8 @@ def main():
         return 1
     cases = {"first_frame": case_first_frame, "keys": case_keys, "paced": case_paced, "fonts": case_fonts,
              "contents": case_contents, "sigint": case_sigint}
+    for name in CONSOLE_EVENTS:
+        cases[name] = lambda args, name=name: case_console_event(args, name)
     try:
         cases[args.case](args)
     except Failure as e:
