@@ -3,13 +3,14 @@
 #   tools/wine-prefix.sh DIR
 # Once per prefix: wineboot, and wine's X11 driver set unmanaged (with a
 # managed window SDL_Quit waits two seconds for the window manager that is
-# not there). No Mono or Gecko installers: the programs need neither.
+# not there). wine's environment: tools/wine-env.sh.
 set -euo pipefail
 dir=$(realpath -m "$1")
-export WINEPREFIX=$dir WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ -f "$dir/.fw-ready" ]; then exit 0; fi
 rm -rf "$dir"
-mkdir -p "$(dirname "$dir")"
+export WINEPREFIX=$dir
+. "$(dirname "$0")/wine-env.sh"
+mkdir -p "$TMPDIR"
 wineboot --init
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
 wineserver --wait

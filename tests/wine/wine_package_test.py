@@ -44,6 +44,8 @@ START_UP = ["Starting game", "init screen", "hide mouse cursor", "engine init do
     ["init world map", "enter main loop"]
 EXE = "game-windows.exe"
 PACKAGE_SCRIPT = os.path.join(HERE, "..", "..", "tools", "package-windows.sh")
+# wine with the environment every wine process of the prefix shares.
+WINE_RUN = os.path.join(HERE, "..", "..", "tools", "wine-run.sh")
 
 
 def system_dlls():
@@ -114,8 +116,8 @@ class WineGame(g.Game):
         # SIGTERM would end wine itself, not the program: the time limit ends
         # the run with SIGINT, which the program turns into its quit.
         self.proc = subprocess.Popen(
-            ["timeout", "-s", "INT", "-k", "10", str(self.time_limit), "wine", EXE], cwd=self.folder, env=env,
-            stdout=self.stdout, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True)
+            ["timeout", "-s", "INT", "-k", "10", str(self.time_limit), "bash", WINE_RUN, EXE], cwd=self.folder,
+            env=env, stdout=self.stdout, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True)
         return self
 
     def flip_times(self):
@@ -299,8 +301,8 @@ def case_fonts(args):
     font = os.path.join(args.package, "data", "font", "arial.ttf")
     host = subprocess.run([args.ttf_sizes, font, "14"] + FONT_TEXTS, capture_output=True, text=True,
                           timeout=60, check=True).stdout.split("\n")
-    ours = subprocess.run(["wine", args.wine_ttf_sizes, "Z:" + font, "14"] + FONT_TEXTS, capture_output=True,
-                          text=True, timeout=120, check=True, env=wine_env(),
+    ours = subprocess.run(["bash", WINE_RUN, args.wine_ttf_sizes, "Z:" + font, "14"] + FONT_TEXTS,
+                          capture_output=True, text=True, timeout=120, check=True, env=wine_env(),
                           cwd=args.package).stdout.replace("\r", "").split("\n")
     bad = []
     for text, h, o in zip(FONT_TEXTS, host, ours):
