@@ -3,9 +3,10 @@
 #   tools/wine-prefix.sh DIR
 # Once per prefix: wineboot, and wine's X11 driver set unmanaged (with a
 # managed window SDL_Quit waits two seconds for the window manager that is
-# not there); wine's environment: tools/wine-env.sh. DIR must be missing, empty, or a prefix this script made: a
-# prefix it left half-made (interrupted) is made again; any other folder
-# with files in it is refused, as a mistyped DIR must not lose them.
+# not there); wine's environment: tools/wine-env.sh.
+# DIR must be missing, empty, or a prefix this script made: a prefix it left
+# half-made (interrupted) is made again; any other folder with files in it is
+# refused, as a mistyped DIR must not lose them.
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 DIR" >&2; exit 2; }
 dir=$(realpath -m "$1")
