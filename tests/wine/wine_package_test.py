@@ -12,8 +12,9 @@ Cases:
   paced        frames at least 18 ms apart, as the proxy SDL.dll times them
   sigint       SIGINT ends it with status 0 and a whole log
   fonts        our SDL_ttf measures the overlay's texts as the real one does
-  contents     what the folder holds, and that nothing it imports is missing
-               (Windows' own DLLs: tools/package-windows.sh's list)
+  contents     what the folder holds, that nothing it imports is missing
+               (Windows' own DLLs: tools/package-windows.sh's list), and
+               the licence text of each bundled library, also in the .zip
 
 Every case runs with a proxy SDL.dll (flip_proxy.c) beside the program, which
 records each SDL_Flip: the frame count the waits go by, as gametest.Game's
@@ -32,6 +33,7 @@ import signal
 import subprocess
 import sys
 import time
+import zipfile
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -316,6 +318,47 @@ def case_fonts(args):
     check(not bad, "measured differently: %r" % bad)
 
 
+# The licence texts of what the package bundles, in licences/: what brings
+# each in, the file, and a line that shows it is that licence's text.
+LICENCES = [
+    ("SDL.dll", "SDL/COPYING", "GNU LESSER GENERAL PUBLIC LICENSE"),
+    ("SDL.dll", "SDL/README-SDL.txt", "The Simple DirectMedia Layer (SDL for short)"),
+    ("SDL.dll", "SDL/copyright", "Upstream-Name: Simple DirectMedia Layer"),
+    ("SDL_mixer.dll", "SDL_mixer/COPYING", "SDL_mixer:  An audio mixer library based on the SDL library"),
+    ("SDL_mixer.dll", "SDL_mixer/copyright", "Upstream-Name: SDL_mixer"),
+    ("SDL_mixer.dll", "libmad/COPYING", "GNU GENERAL PUBLIC LICENSE"),  # libmad is linked in
+    ("SDL_mixer.dll", "libmad/COPYRIGHT", "libmad - MPEG audio decoder library"),
+    ("libfreetype-6.dll", "FreeType/FTL.TXT", "The FreeType Project LICENSE"),
+    ("libfreetype-6.dll", "FreeType/LICENSE.TXT", "FREETYPE LICENSES"),
+    ("libfreetype-6.dll", "FreeType/copyright", "Upstream-Name: FreeType"),
+    # The compiler's run time, linked into the program and every DLL.
+    (EXE, "mingw-w64/copyright", "Upstream-Name: mingw-w64"),
+    (EXE, "gcc-runtime/copyright", "GCC RUNTIME LIBRARY EXCEPTION"),
+    ("data", "Liberation/LICENSE", "LIBERATION is a trademark of Red Hat, Inc."),  # the font
+]
+# Our own stand-ins for SDL_image and SDL_ttf: no licence of another's.
+OWN_DLLS = {"sdl_image.dll", "sdl_ttf.dll"}
+
+
+def check_licences(package):
+    covered = {what.lower() for what, _, _ in LICENCES}
+    for f in os.listdir(package):
+        if f.lower().endswith((".exe", ".dll")):
+            check(f.lower() in covered | OWN_DLLS, f + " is bundled with no licence text checked for it")
+    for what, name, line in LICENCES:
+        path = os.path.join(package, "licences", name)
+        check(os.path.isfile(path), "licences/%s (for %s) is not in the package" % (name, what))
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        check(line in text, "licences/%s is not the licence of %s: no %r in it" % (name, what, line))
+    zip_path = package.rstrip("/") + ".zip"
+    with zipfile.ZipFile(zip_path) as z:
+        names = set(z.namelist())
+    top = os.path.basename(package.rstrip("/"))
+    for _, name, _ in LICENCES:
+        check("%s/licences/%s" % (top, name) in names, "licences/%s is not in %s" % (name, zip_path))
+
+
 def case_contents(args):
     names = {n.lower() for n in os.listdir(args.package)}
     for need in [EXE, "sdl.dll", "sdl_image.dll", "sdl_mixer.dll", "sdl_ttf.dll", "libfreetype-6.dll", "data",
@@ -338,6 +381,7 @@ def case_contents(args):
                 check(dll in names or system.match(dll), "%s needs %s, not in the package" % (f, dll))
     zip_path = args.package.rstrip("/") + ".zip"
     check(os.path.exists(zip_path), zip_path + " is missing")
+    check_licences(args.package)
 
 
 def main():
