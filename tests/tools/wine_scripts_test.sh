@@ -8,10 +8,12 @@
 #   a file                  refused, left as it was
 #   half-made               an interrupted run's folder is made again
 #   ready                   left alone, no wine run
-#   wine_prefix_test.sh TOOLS_DIR
+# and tools/wine-run.sh: it starts wine only in a ready prefix (wine would
+# make a missing one in HOME or anywhere), with the environment wineboot had.
+#   wine_scripts_test.sh TOOLS_DIR
 set -u
 tools=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/wine_prefix_test.XXXXXX") || exit 1
+work=$(mktemp -d "${TMPDIR:-/tmp}/wine_scripts_test.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL ($case): $*"; failures=$((failures + 1)); }
@@ -28,7 +30,7 @@ mkdir -p "$WINEPREFIX/drive_c"
 [ -n "${WINEBOOT_FAILS:-}" ] && { echo half > "$WINEPREFIX/drive_c/left-over"; exit 1; }
 echo reg > "$WINEPREFIX/system.reg"
 SH
-printf '#!/bin/sh\necho "wine $*" >> "$STAND_IN_LOG"\n' > "$bin/wine"
+printf '#!/bin/sh\necho "wine $WINEPREFIX $TMPDIR $WINEDLLOVERRIDES $*" >> "$STAND_IN_LOG"\n' > "$bin/wine"
 printf '#!/bin/sh\necho "wineserver $*" >> "$STAND_IN_LOG"\n' > "$bin/wineserver"
 chmod +x "$bin"/*
 
@@ -66,6 +68,8 @@ case=empty
 mkdir "$work/empty"
 run "$work/empty"
 expect_made "$work/empty"
+boot_env=$(head -1 <<< "$log")
+boot_env=${boot_env#wineboot }
 
 # Foreign folders: visible files, only a hidden one, an old prefix of wine's
 # own (or of this script before it marked its prefixes).
@@ -104,6 +108,31 @@ run "$work/empty"
 [ $status -eq 0 ] || fail "status $status: $out"
 [ -z "$log" ] || fail "wine ran on a ready prefix: $log"
 [ "$(listing "$work/empty")" = "$before" ] || fail "the ready prefix changed"
+
+# wine-run.sh: unset, missing, not ready, then the ready prefix.
+for case in run-unset run-missing run-half-made run-ready; do
+  unset prefix
+  case $case in
+    run-missing) prefix=$work/nowhere ;;
+    run-half-made) prefix=$work/unready; mkdir -p "$prefix"; touch "$prefix/.fw-wine-prefix" ;;
+    run-ready) prefix=$work/empty ;;
+  esac
+  : > "$work/log"
+  out=$(env -u WINEPREFIX PATH="$bin:$PATH" STAND_IN_LOG="$work/log" ${prefix:+"WINEPREFIX=$prefix"} \
+    bash "$tools/wine-run.sh" prog.exe 2>&1)
+  status=$?
+  log=$(cat "$work/log")
+  if [ $case = run-ready ]; then
+    [ $status -eq 0 ] || fail "status $status: $out"
+    [ "$log" = "wine $boot_env prog.exe" ] || fail "wine not run as wineboot was ($boot_env): $log"
+  else
+    [ $status -ne 0 ] || fail "status 0"
+    [[ "$out" == *WINEPREFIX* || "$out" == *"no wine prefix"* ]] || fail "no message: $out"
+    [ -z "$log" ] || fail "wine ran: $log"
+  fi
+done
+case=run-missing
+[ ! -e "$work/nowhere" ] || fail "wine-run.sh made the missing prefix's folder"
 
 [ $failures -eq 0 ] && echo ok
 [ $failures -eq 0 ]
