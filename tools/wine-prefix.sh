@@ -35,4 +35,9 @@ mkdir -p "$TMPDIR"
 wineboot --init
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
 wineserver --wait
+# wineboot links the Windows user's Desktop, Documents and the like to HOME:
+# plain folders instead, so what a program saves there stays in the prefix.
+for link in "$dir"/drive_c/users/*/*; do
+  if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+done
 touch "$ready"

@@ -3,7 +3,8 @@
 # wineboot, wine and wineserver on PATH (what is tested is which folders the
 # script makes, remakes or refuses; the real wine makes the prefix of every
 # make test-windows run):
-#   missing, empty          a prefix is made: ready, wineboot run in it
+#   missing, empty          a prefix is made: ready, wineboot run in it, no
+#                           link of its user folders into HOME
 #   foreign (three kinds)   refused with a message, non-zero, left as it was
 #   a file                  refused, left as it was
 #   half-made               an interrupted run's folder is made again
@@ -18,15 +19,18 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL ($case): $*"; failures=$((failures + 1)); }
 
-# The stand-ins: wineboot leaves a registry file (or, with WINEBOOT_FAILS
-# set, a half-made prefix and status 1); each logs its run.
+mkdir -p "$work/home"
+# The stand-ins: wineboot links the user's Documents to HOME, as wine does,
+# and leaves a registry file (or, with WINEBOOT_FAILS set, a half-made prefix
+# and status 1); each logs its run.
 bin=$work/bin
 mkdir -p "$bin"
 cat > "$bin/wineboot" <<'SH'
 #!/bin/sh
 echo "wineboot $WINEPREFIX $TMPDIR $WINEDLLOVERRIDES" >> "$STAND_IN_LOG"
 [ -d "$TMPDIR" ] || exit 3
-mkdir -p "$WINEPREFIX/drive_c"
+mkdir -p "$WINEPREFIX/drive_c/users/me/AppData"
+ln -s "$HOME" "$WINEPREFIX/drive_c/users/me/Documents"
 [ -n "${WINEBOOT_FAILS:-}" ] && { echo half > "$WINEPREFIX/drive_c/left-over"; exit 1; }
 echo reg > "$WINEPREFIX/system.reg"
 SH
@@ -36,7 +40,8 @@ chmod +x "$bin"/*
 
 run() {  # run DIR [ENV...]: the script on DIR; sets status, out, log
   : > "$work/log"
-  out=$(env PATH="$bin:$PATH" STAND_IN_LOG="$work/log" "${@:2}" bash "$tools/wine-prefix.sh" "$1" 2>&1)
+  out=$(env PATH="$bin:$PATH" HOME="$work/home" STAND_IN_LOG="$work/log" "${@:2}" \
+    bash "$tools/wine-prefix.sh" "$1" 2>&1)
   status=$?
   log=$(cat "$work/log")
 }
@@ -47,6 +52,9 @@ expect_made() {  # expect_made DIR: a ready prefix, made by wineboot in DIR
   [ $status -eq 0 ] || fail "status $status: $out"
   [ -f "$1/.fw-ready" ] || fail "no ready mark"
   [ -f "$1/system.reg" ] || fail "wineboot's files are missing"
+  [ -d "$1/drive_c/users/me/Documents" ] && [ ! -L "$1/drive_c/users/me/Documents" ] ||
+    fail "the user's Documents is not a folder of the prefix: $(ls -l "$1/drive_c/users/me")"
+  [ -z "$(ls -A "$work/home")" ] || fail "HOME got files: $(ls -A "$work/home")"
   case "$log" in
     "wineboot $1 $1/"*winemenubuilder.exe=d*) ;;
     *) fail "wineboot not run in $1 with TMPDIR in it and no menu builder: $log" ;;
