@@ -147,10 +147,12 @@ package-windows: windows-build
 # run: wine starts its desktop process once per prefix, on the display of the
 # first program that needs it, so an X server per test would leave the later
 # tests with a desktop on a server already gone. wine's server ends with it.
+# The run has a HOME and TMPDIR of its own that must stay empty: nothing of
+# wine's or of a test's is left outside the project.
 test-windows: package-windows
 	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE_FLAGS) -DBUILD_TESTING=ON
 	cmake --build $(WIN_BUILD) -j $(JOBS)
-	bash tools/wine-prefix.sh $(WINEPREFIX_DIR)
-	export WINEPREFIX=$(WINEPREFIX_DIR); \
+	export WINEPREFIX=$(WINEPREFIX_DIR); bash tests/support/confined.sh $(WIN_BUILD)/confined sh -c '\
+	  bash tools/wine-prefix.sh "$$WINEPREFIX" || exit; \
 	  bash tests/support/with_xvfb.sh ctest --test-dir $(WIN_BUILD) -j $(JOBS) --output-on-failure; \
-	  status=$$?; wineserver -k 2>/dev/null; exit $$status
+	  status=$$?; bash tools/wine-run.sh --server -k 2>/dev/null; exit $$status'

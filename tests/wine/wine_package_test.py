@@ -17,8 +17,9 @@ Cases:
                proxy SDL.dll, ends it with status 0 and a whole log
   fonts        our SDL_ttf measures and renders texts as the real one does,
                with the ink in the same places
-  contents     what the folder holds, and that nothing it imports is missing
-               (Windows' own DLLs: tools/package-windows.sh's list)
+  contents     what the folder holds, that nothing it imports is missing
+               (Windows' own DLLs: tools/package-windows.sh's list), and
+               the licence text of each bundled library, also in the .zip
 
 Every case runs with a proxy SDL.dll (flip_proxy.c) beside the program, which
 records each SDL_Flip: the frame count the waits go by, as gametest.Game's
@@ -37,6 +38,7 @@ import signal
 import subprocess
 import sys
 import time
+import zipfile
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -50,6 +52,8 @@ START_UP = ["Starting game", "init screen", "hide mouse cursor", "engine init do
     ["init world map", "enter main loop"]
 EXE = "game-windows.exe"
 PACKAGE_SCRIPT = os.path.join(HERE, "..", "..", "tools", "package-windows.sh")
+# wine with the environment every wine process of the prefix shares.
+WINE_RUN = os.path.join(HERE, "..", "..", "tools", "wine-run.sh")
 
 
 def system_dlls():
@@ -125,8 +129,8 @@ class WineGame(g.Game):
         # SIGTERM would end wine itself, not the program: the time limit ends
         # the run with SIGINT, which the program turns into its quit.
         self.proc = subprocess.Popen(
-            ["timeout", "-s", "INT", "-k", "10", str(self.time_limit), "wine", EXE], cwd=self.folder, env=env,
-            stdout=self.stdout, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True)
+            ["timeout", "-s", "INT", "-k", "10", str(self.time_limit), "bash", WINE_RUN, EXE], cwd=self.folder,
+            env=env, stdout=self.stdout, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True)
         return self
 
     def flip_times(self):
@@ -356,7 +360,7 @@ def case_fonts(args):
     for points in FONT_POINTS:
         real = subprocess.run([args.ttf_sizes, font, str(points)] + FONT_TEXTS, capture_output=True, text=True,
                               encoding="latin-1", timeout=60, check=True).stdout
-        ours = subprocess.run(["wine", args.wine_ttf_sizes, "Z:" + font, str(points)] + FONT_TEXTS,
+        ours = subprocess.run(["bash", WINE_RUN, args.wine_ttf_sizes, "Z:" + font, str(points)] + FONT_TEXTS,
                               capture_output=True, text=True, encoding="latin-1", timeout=120, check=True,
                               env=wine_env(), cwd=args.package).stdout
         report, differ = ttf_compare.compare(FONT_TEXTS, real, ours)
@@ -365,6 +369,47 @@ def case_fonts(args):
             print("  " + line)
         bad += ["%d pt %s" % (points, d) for d in differ]
     check(not bad, "our SDL_ttf differs from the real one:\n  " + "\n  ".join(bad))
+
+
+# The licence texts of what the package bundles, in licences/: what brings
+# each in, the file, and a line that shows it is that licence's text.
+LICENCES = [
+    ("SDL.dll", "SDL/COPYING", "GNU LESSER GENERAL PUBLIC LICENSE"),
+    ("SDL.dll", "SDL/README-SDL.txt", "The Simple DirectMedia Layer (SDL for short)"),
+    ("SDL.dll", "SDL/copyright", "Upstream-Name: Simple DirectMedia Layer"),
+    ("SDL_mixer.dll", "SDL_mixer/COPYING", "SDL_mixer:  An audio mixer library based on the SDL library"),
+    ("SDL_mixer.dll", "SDL_mixer/copyright", "Upstream-Name: SDL_mixer"),
+    ("SDL_mixer.dll", "libmad/COPYING", "GNU GENERAL PUBLIC LICENSE"),  # libmad is linked in
+    ("SDL_mixer.dll", "libmad/COPYRIGHT", "libmad - MPEG audio decoder library"),
+    ("libfreetype-6.dll", "FreeType/FTL.TXT", "The FreeType Project LICENSE"),
+    ("libfreetype-6.dll", "FreeType/LICENSE.TXT", "FREETYPE LICENSES"),
+    ("libfreetype-6.dll", "FreeType/copyright", "Upstream-Name: FreeType"),
+    # The compiler's run time, linked into the program and every DLL.
+    (EXE, "mingw-w64/copyright", "Upstream-Name: mingw-w64"),
+    (EXE, "gcc-runtime/copyright", "GCC RUNTIME LIBRARY EXCEPTION"),
+    ("data", "Liberation/LICENSE", "LIBERATION is a trademark of Red Hat, Inc."),  # the font
+]
+# Our own stand-ins for SDL_image and SDL_ttf: no licence of another's.
+OWN_DLLS = {"sdl_image.dll", "sdl_ttf.dll"}
+
+
+def check_licences(package):
+    covered = {what.lower() for what, _, _ in LICENCES}
+    for f in os.listdir(package):
+        if f.lower().endswith((".exe", ".dll")):
+            check(f.lower() in covered | OWN_DLLS, f + " is bundled with no licence text checked for it")
+    for what, name, line in LICENCES:
+        path = os.path.join(package, "licences", name)
+        check(os.path.isfile(path), "licences/%s (for %s) is not in the package" % (name, what))
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        check(line in text, "licences/%s is not the licence of %s: no %r in it" % (name, what, line))
+    zip_path = package.rstrip("/") + ".zip"
+    with zipfile.ZipFile(zip_path) as z:
+        names = set(z.namelist())
+    top = os.path.basename(package.rstrip("/"))
+    for _, name, _ in LICENCES:
+        check("%s/licences/%s" % (top, name) in names, "licences/%s is not in %s" % (name, zip_path))
 
 
 def case_contents(args):
@@ -389,6 +434,7 @@ def case_contents(args):
                 check(dll in names or system.match(dll), "%s needs %s, not in the package" % (f, dll))
     zip_path = args.package.rstrip("/") + ".zip"
     check(os.path.exists(zip_path), zip_path + " is missing")
+    check_licences(args.package)
 
 
 def main():
