@@ -66,7 +66,7 @@ TEST(FrameJournal, CountsOnlyTheWholeLinesOfEachJournalOfTheTable) {
 TEST(FrameJournal, WaitsForTheFramesWhileTheProgramPresentsThem) {
   TTempDir Dir;
   TFrameJournal Journal(Dir);
-  TChild Writer(FRAME_JOURNAL_WRITER, WriterArgs(Dir, 30, 10, Long), Dir.Path(), {});
+  TChild Writer(FRAME_JOURNAL_WRITER, WriterArgs(Dir, 1000, 10, Long), Dir.Path(), {});
   EXPECT_TRUE(Journal.WaitFor(10, Writer, Long));
   EXPECT_GE(Journal.Count(), 10);
   EXPECT_TRUE(Journal.WaitForMore(10, Writer, Long));
