@@ -82,7 +82,8 @@ xdotool windowfocus --sync "$W" 2>/dev/null
 
 running() { kill -0 "$PID" 2>/dev/null; }
 
-# The frames are counted, and waited for, by the tests' one frame counter.
+# The frames are counted, and waited for, by the frame counter the tests
+# share (tests/support/frame_journal.py).
 frames_wait() { python3 "$SUPPORT/frame_journal.py" wait "$JOURNAL" "$1" "$WAIT" "$PID"; }
 
 # Waits until the program has shown N frames more than now, and so has read

@@ -97,7 +97,8 @@ start_game() {
   GAME_PID=$!
 }
 
-# The frames are counted, and waited for, by the tests' one frame counter:
+# The frames are counted, and waited for, by the frame counter the tests
+# share (tests/support/frame_journal.py):
 # one line of the recorder's a frame.
 flips_wait() { python3 "$SUPPORT/frame_journal.py" wait "$WORK/flips" "$1" "$WAIT" "$GAME_PID"; }
 
