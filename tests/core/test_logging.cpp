@@ -179,14 +179,19 @@ bool BlockedWritingAPipe(pid_t Tid) {
 }
 }  // namespace
 
-TEST_F(Logging, ASignalDuringABlockedWriteOfStandardOutputLosesNothing) {
+// Each signal the programs end on: a log write it interrupted would cut the
+// complete log they promise short.
+class LoggingQuitSignal : public Logging, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LoggingQuitSignal, DuringABlockedWriteOfStandardOutputLosesNothing) {
+  const int Sig = GetParam();
   // A handler as the SDL engine installs its quit handlers: calls it
   // interrupts are not restarted.
   struct sigaction Act, Old;
   std::memset(&Act, 0, sizeof Act);
   Act.sa_handler = CountSignal;
   sigemptyset(&Act.sa_mask);
-  ASSERT_EQ(sigaction(SIGUSR1, &Act, &Old), 0);
+  ASSERT_EQ(sigaction(Sig, &Act, &Old), 0);
   SignalsCaught = 0;
 
   int Pipe[2];
@@ -201,7 +206,7 @@ TEST_F(Logging, ASignalDuringABlockedWriteOfStandardOutputLosesNothing) {
   std::thread Reader([&] {
     for (int I = 0; I < 2000 && Sent < 5; ++I) {
       if (BlockedWritingAPipe(Writer)) {
-        pthread_kill(WriterThread, SIGUSR1);
+        pthread_kill(WriterThread, Sig);
         ++Sent;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -219,7 +224,7 @@ TEST_F(Logging, ASignalDuringABlockedWriteOfStandardOutputLosesNothing) {
   }  // the pipe's last writer is gone: the reader sees its end
   Reader.join();
   close(Pipe[0]);
-  sigaction(SIGUSR1, &Old, nullptr);
+  sigaction(Sig, &Old, nullptr);
   fwLoggingShutdown();
 
   EXPECT_GT(Sent, 1) << "the write was seen blocked";
@@ -227,4 +232,9 @@ TEST_F(Logging, ASignalDuringABlockedWriteOfStandardOutputLosesNothing) {
   EXPECT_TRUE(Read == Long + LineEnd) << "read " << Read.size() << " bytes of " << Long.size() + 1;
   EXPECT_EQ(ReadFile(LogPath), Long + LineEnd);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, LoggingQuitSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int> &Info) {
+                           return std::string("SIG") + sigabbrev_np(Info.param);
+                         });
 #endif

@@ -12,6 +12,7 @@ set -u
 # a passing run waits only as long as the program takes.
 WAIT=60
 
+SUPPORT=$(cd "$(dirname "$0")/../support" && pwd)
 PROGRAM=$1
 CASE=$2
 CLOSE_HELPER=${3:-}
@@ -81,25 +82,30 @@ xdotool windowfocus --sync "$W" 2>/dev/null
 
 running() { kill -0 "$PID" 2>/dev/null; }
 
-frames() { if [ -f "$JOURNAL" ]; then wc -l <"$JOURNAL"; else echo 0; fi; }
+# The frames are counted, and waited for, by the frame counter the tests
+# share (tests/support/frame_journal.py).
+frames_wait() { python3 "$SUPPORT/frame_journal.py" wait "$JOURNAL" "$1" "$WAIT" "$PID"; }
 
 # Waits until the program has shown N frames more than now, and so has read
 # whatever input was sent before; fails if it ends first.
 wait_more_frames() {
-  local n=$(($(frames) + $1)) end=$((SECONDS + WAIT))
-  while [ "$(frames)" -lt "$n" ]; do
-    running || fail "the program ended after $(frames) frames, before showing $n"
-    [ $SECONDS -lt $end ] || fail "showed $(frames) frames, not $n, in $WAIT s"
-    sleep 0.02
-  done
+  local out status got want
+  out=$(frames_wait "+$1")
+  status=$?
+  read -r got want <<<"$out"
+  case $status in
+    0) ;;
+    1) fail "the program ended after $got frames, before showing $want" ;;
+    2) fail "showed $got frames, not $want, in $WAIT s" ;;
+    *) fail "the frame counter failed ($status): $out" ;;
+  esac
 }
 
 # hold KEYS...: down for several frames (the program reads the keys' state
 # once a frame), then up; keys that end the program are let go when it has.
 hold() {
   xdotool keydown "$@"
-  local n=$(($(frames) + 5)) end=$((SECONDS + WAIT))
-  while [ "$(frames)" -lt "$n" ] && running && [ $SECONDS -lt $end ]; do sleep 0.02; done
+  frames_wait +5 >/dev/null
   xdotool keyup "$@"
 }
 

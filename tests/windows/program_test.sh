@@ -16,6 +16,7 @@
 # CLOSE_CONTROL (the helpers of the close case).
 set -u
 
+SUPPORT=$(cd "$(dirname "$0")/../support" && pwd)
 CASE=$1
 PROG=$2
 NAME=$(basename "$PROG")
@@ -96,27 +97,33 @@ start_game() {
   GAME_PID=$!
 }
 
-flips() { if [ -f "$WORK/flips" ]; then wc -l <"$WORK/flips"; else echo 0; fi; }
+# The frames are counted, and waited for, by the frame counter the tests
+# share (tests/support/frame_journal.py):
+# one line of the recorder's a frame.
+flips_wait() { python3 "$SUPPORT/frame_journal.py" wait "$WORK/flips" "$1" "$WAIT" "$GAME_PID"; }
 
 # Waits until the program has shown at least N frames in all: its frame loop
 # runs (and has read whatever input was sent before the wait began).
 wait_frames() {
-  local n=$1 end=$((SECONDS + WAIT))
-  while [ $SECONDS -lt $end ]; do
-    [ "$(flips)" -ge "$n" ] && return 0
-    if ! alive; then
+  local out status got want
+  out=$(flips_wait "$1")
+  status=$?
+  read -r got want <<<"$out"
+  case $status in
+    0) ;;
+    1)
       wait "$GAME_PID"
-      local status=$?
+      status=$?
       GAME_PID=
-      fail "ended with status $status after $(flips) frames, before showing $n (is the data folder built?)"
-    fi
-    sleep 0.05
-  done
-  fail "showed $(flips) frames, not $n, in $WAIT s"
+      fail "ended with status $status after $got frames, before showing $want (is the data folder built?)"
+      ;;
+    2) fail "showed $got frames, not $want, in $WAIT s" ;;
+    *) fail "the frame counter failed ($status): $out" ;;
+  esac
 }
 
 # Waits until the program has shown N frames more than now.
-wait_more_frames() { wait_frames $(($(flips) + $1)); }
+wait_more_frames() { wait_frames "+$1"; }
 
 alive() { kill -0 "$GAME_PID" 2>/dev/null; }
 
@@ -137,8 +144,7 @@ focus() {
 # frame), then up; a key that ends the game is let go when it has ended.
 hold() {
   xdotool keydown "$1"
-  local n=$(($(flips) + 5)) end=$((SECONDS + WAIT))
-  while [ "$(flips)" -lt "$n" ] && alive && [ $SECONDS -lt $end ]; do sleep 0.02; done
+  flips_wait +5 >/dev/null
   xdotool keyup "$1"
 }
 

@@ -45,6 +45,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "game_program"))
 import gametest as g  # noqa: E402
 import ttf_compare  # noqa: E402
+from frame_journal import Lines  # noqa: E402  (on gametest's path)
 
 IMAGES = ["floor1.bmp", "broder01.bmp", "broder02.bmp", "caveman.bmp", "red_spider_all.bmp"]
 START_UP = ["Starting game", "init screen", "hide mouse cursor", "engine init done", "load resource"] + \
@@ -117,6 +118,8 @@ class WineGame(g.Game):
         os.replace(os.path.join(self.folder, "SDL.dll"), os.path.join(self.folder, "SDL_real.dll"))
         shutil.copy(flip_proxy, os.path.join(self.folder, "SDL.dll"))
         self.flip_log = os.path.join(self.dir, "flips.txt")
+        # One time a line: gametest.Game's frame count and waits go by it.
+        self.journal = Lines(self.flip_log, int)
         self.origin = (0, 0)
 
     def start(self, extra_env=None):
@@ -134,20 +137,9 @@ class WineGame(g.Game):
         return self
 
     def flip_times(self):
-        """The times of the SDL_Flip calls so far, in microseconds (whole lines only)."""
-        try:
-            with open(self.flip_log) as f:
-                data = f.read()
-        except FileNotFoundError:
-            return []
-        return [int(t) for t in data[:data.rfind("\n") + 1].split()]
-
-    def frames(self):
-        return len(self.flip_times())
-
-    def wait_frames(self, count, timeout=g.Game.WAIT):
-        g.wait_until(lambda: self.frames() >= count or not self.running(), timeout)
-        return self.frames() >= count
+        """The times of the SDL_Flip calls so far, in microseconds."""
+        self.journal.poll()
+        return list(self.journal.items)
 
     def find_window(self):
         ids = self.xdotool("search", "--sync", "--onlyvisible", "--classname", EXE, timeout=self.WAIT).split()
