@@ -316,9 +316,110 @@ TfwSDLSound::TfwSDLSound(uint32_t Duration)
 
 TfwSDLSound::~TfwSDLSound() { TfwSDLSound::Unload(); }
 
+int fwSDLAudioCVTFilters(Uint16 SrcFormat, Uint8 SrcChannels, int SrcRate, Uint16 DstFormat, Uint8 DstChannels,
+                         int DstRate) {
+  const int Beyond = fwSDLAudioCVTMaxFilters + 1;
+  int Count = 0;
+  // Byte order, sign, sample size.
+  if ((SrcFormat & 0x1000) != (DstFormat & 0x1000) && (SrcFormat & 0xFF) == 16 && (DstFormat & 0xFF) == 16) ++Count;
+  if ((SrcFormat & 0x8000) != (DstFormat & 0x8000)) ++Count;
+  if ((SrcFormat & 0xFF) != (DstFormat & 0xFF)) {
+    switch (DstFormat & 0x10FF) {
+      case AUDIO_U8:
+      case AUDIO_U16LSB:
+      case AUDIO_U16MSB:
+        ++Count;
+        break;
+    }
+  }
+  // Channels; Uint8 arithmetic as SDL's, so 128 doubled is 0.
+  if (SrcChannels != DstChannels) {
+    if (SrcChannels == 1 && DstChannels > 1) {
+      ++Count;
+      SrcChannels = 2;
+    }
+    if (SrcChannels == 2 && DstChannels == 6) {
+      ++Count;
+      SrcChannels = 6;
+    }
+    if (SrcChannels == 2 && DstChannels == 4) {
+      ++Count;
+      SrcChannels = 4;
+    }
+    while (SrcChannels * 2 <= DstChannels) {
+      if (++Count >= Beyond) return Beyond;
+      SrcChannels = static_cast<Uint8>(SrcChannels * 2);
+    }
+    if (SrcChannels == 6 && DstChannels <= 2) {
+      ++Count;
+      SrcChannels = 2;
+    }
+    if (SrcChannels == 6 && DstChannels == 4) {
+      ++Count;
+      SrcChannels = 4;
+    }
+    while (SrcChannels % 2 == 0 && SrcChannels / 2 >= DstChannels) {
+      if (++Count >= Beyond) return Beyond;
+      SrcChannels = static_cast<Uint8>(SrcChannels / 2);
+    }
+  }
+  // Rate: doublings or halvings by whole steps of 100 Hz, in unsigned 32-bit
+  // arithmetic; SDL adds no filter for the rest of the way.
+  if (SrcRate / 100 != DstRate / 100) {
+    Uint32 Hi = static_cast<Uint32>(SrcRate > DstRate ? SrcRate : DstRate);
+    Uint32 Lo = static_cast<Uint32>(SrcRate > DstRate ? DstRate : SrcRate);
+    if (SrcChannels != 1 && SrcChannels != 2 && SrcChannels != 4 && SrcChannels != 6)
+      return Count > fwSDLAudioCVTMaxFilters ? Beyond : -1;
+    while ((Lo * 2) / 100 <= Hi / 100) {
+      if (++Count >= Beyond) return Beyond;
+      Lo *= 2;
+    }
+  }
+  return Count > fwSDLAudioCVTMaxFilters ? Beyond : Count;
+}
+
+namespace {
+
+// Whether the mixer's converter can take the sound in Src, as far as this can
+// tell: a file the mixer would read as a WAV (first four bytes "RIFF" or
+// "WAVE") is read here through SDL_LoadWAV_RW, as the mixer will, and its
+// format counted against the device's. A WAV SDL cannot read is refused
+// here, as the mixer would refuse it. Leaves Src where it was; false when it
+// cannot go back there (a FIFO), as the mixer, which reads the file's first
+// bytes twice, could not load it then either.
+bool fwSDLMixerCanConvert(SDL_RWops *Src) {
+  const int Start = SDL_RWtell(Src);
+  char Magic[4];
+  const bool Wave = SDL_RWread(Src, Magic, 1, sizeof Magic) == static_cast<int>(sizeof Magic) &&
+                    (std::memcmp(Magic, "RIFF", 4) == 0 || std::memcmp(Magic, "WAVE", 4) == 0);
+  if (SDL_RWseek(Src, Start, RW_SEEK_SET) != Start) return false;
+  if (!Wave) return true;
+  int Rate = 0, Channels = 0;
+  Uint16 Format = 0;
+  // Without an open device the mixer refuses every file itself.
+  if (!Mix_QuerySpec(&Rate, &Format, &Channels)) return true;
+  SDL_AudioSpec Spec;
+  Uint8 *Buffer = nullptr;
+  Uint32 Length = 0;
+  if (!SDL_LoadWAV_RW(Src, 0, &Spec, &Buffer, &Length)) return false;
+  SDL_FreeWAV(Buffer);
+  if (SDL_RWseek(Src, Start, RW_SEEK_SET) != Start) return false;
+  // The mixer converts only what differs from the device.
+  if (Spec.format == Format && Spec.channels == Channels && Spec.freq == Rate) return true;
+  return fwSDLAudioCVTFilters(Spec.format, Spec.channels, Spec.freq, Format, static_cast<Uint8>(Channels), Rate) <=
+         fwSDLAudioCVTMaxFilters;
+}
+
+}  // namespace
+
 bool TfwSDLSound::LoadFromFile(const std::string &FileName, int32_t) {
   Unload();
-  FChunk = Mix_LoadWAV_RW(SDL_RWFromFile(TfwSDLText(FileName), "rb"), 1);
+  SDL_RWops *Src = SDL_RWFromFile(TfwSDLText(FileName), "rb");
+  if (Src && !fwSDLMixerCanConvert(Src)) {
+    SDL_RWclose(Src);
+    return false;
+  }
+  FChunk = Mix_LoadWAV_RW(Src, 1);
   return FChunk != nullptr;
 }
 

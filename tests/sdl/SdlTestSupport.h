@@ -75,6 +75,31 @@ inline void WriteWAV(const std::string &Path, int Ms, int16_t Amplitude = 3000) 
   std::fclose(F);
 }
 
+// Writes a PCM WAV whose fmt chunk says Channels, Rate and Bits, whatever
+// they are, with DataBytes bytes of a ramp as its data.
+inline void WriteWAVFormat(const std::string &Path, uint16_t Channels, uint32_t Rate, uint16_t Bits,
+                           uint32_t DataBytes = 4096) {
+  std::FILE *F = std::fopen(Path.c_str(), "wb");
+  ASSERT_NE(F, nullptr);
+  auto U32 = [&](uint32_t V) { for (int I = 0; I < 4; ++I) std::fputc((V >> (8 * I)) & 0xFF, F); };
+  auto U16 = [&](uint16_t V) { std::fputc(V & 0xFF, F); std::fputc(V >> 8, F); };
+  const uint16_t BlockAlign = static_cast<uint16_t>(Channels * ((Bits + 7) / 8));
+  std::fwrite("RIFF", 1, 4, F);
+  U32(36 + DataBytes);
+  std::fwrite("WAVEfmt ", 1, 8, F);
+  U32(16);
+  U16(1);
+  U16(Channels);
+  U32(Rate);
+  U32(Rate * BlockAlign);
+  U16(BlockAlign);
+  U16(Bits);
+  std::fwrite("data", 1, 4, F);
+  U32(DataBytes);
+  for (uint32_t I = 0; I < DataBytes; ++I) std::fputc(static_cast<int>(I * 7) & 0xFF, F);
+  std::fclose(F);
+}
+
 // A path of exactly Length characters in Dir (the file name fills it up).
 inline std::string PathOfLength(const TTempDir &Dir, size_t Length, const std::string &Suffix) {
   std::string Base = Dir.Path() + "/";

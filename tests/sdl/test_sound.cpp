@@ -203,6 +203,116 @@ TEST_F(Sound, AReloadKeepsTheStartTime) {
   EXPECT_TRUE(S->IsPlaying());
 }
 
+// A WAV's format as SDL reads it decides: what SDL 1.2's converter can take
+// from it to the device's 22050 Hz, 16-bit stereo loads, and what would make
+// it loop or run past its table of 9 filters is refused like a missing file.
+TEST_F(Sound, AWavLoadsWhenTheConverterCanTakeItsFormat) {
+  struct Case {
+    const char *What;
+    uint16_t Channels;
+    uint32_t Rate;
+    uint16_t Bits;
+    bool Loads;
+  } Cases[] = {
+      {"8-bit mono 11025 Hz", 1, 11025, 8, true},
+      {"8-bit stereo 22050 Hz", 2, 22050, 8, true},
+      {"16-bit mono 8000 Hz", 1, 8000, 16, true},
+      {"16-bit stereo 22050 Hz, the device's own", 2, 22050, 16, true},
+      {"16-bit stereo 44100 Hz", 2, 44100, 16, true},
+      {"16-bit stereo 48000 Hz", 2, 48000, 16, true},
+      {"16-bit stereo 96000 Hz", 2, 96000, 16, true},
+      {"16-bit stereo 192000 Hz", 2, 192000, 16, true},
+      {"16-bit, 4 channels, 44100 Hz", 4, 44100, 16, true},
+      {"16-bit, 6 channels, 48000 Hz", 6, 48000, 16, true},
+      {"3 channels at the device's rate: nothing to convert", 3, 22050, 16, true},
+      {"3 channels at another rate: SDL refuses", 3, 44100, 16, false},
+      {"5 channels at another rate: SDL refuses", 5, 11025, 8, false},
+      {"0 channels: the channel loop never ends", 0, 22050, 16, false},
+      {"0 channels, 8-bit, 11025 Hz", 0, 11025, 8, false},
+      {"256 channels, 0 in SDL's byte", 256, 22050, 16, false},
+      {"0 Hz: the rate loop never ends", 2, 0, 16, false},
+      {"1 Hz: 14 doublings", 2, 1, 16, false},
+      {"1 Hz, 8-bit mono", 1, 1, 8, false},
+      {"21 Hz: 10 doublings", 2, 21, 16, false},
+      {"22 Hz: 9 doublings, the table full", 2, 22, 16, true},
+      {"172 Hz, 8-bit mono: 3 filters and 7 doublings", 1, 172, 8, false},
+      {"173 Hz, 8-bit mono: 3 filters and 6 doublings", 1, 173, 8, true},
+      {"22579199 Hz: 9 halvings", 2, 22579199, 16, true},
+      {"22579200 Hz: 10 halvings", 2, 22579200, 16, false},
+      {"2000000000 Hz", 2, 2000000000u, 16, false},
+      {"2147483648 Hz, negative for SDL: doubled to 0", 2, 2147483648u, 16, false},
+      {"12-bit samples: SDL cannot read them", 2, 22050, 12, false},
+      {"24-bit samples", 2, 44100, 24, false},
+      {"32-bit samples", 2, 44100, 32, false},
+      {"0-bit samples", 2, 44100, 0, false},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::string Path = File("format.wav");
+    WriteWAVFormat(Path, C.Channels, C.Rate, C.Bits);
+    TfwSDLSound S(250);
+    EXPECT_EQ(S.LoadFromFile(Path, 0), C.Loads);
+    EXPECT_EQ(S.Chunk() != nullptr, C.Loads);
+    EXPECT_EQ(S.Play(60), C.Loads);
+    Mix_HaltChannel(-1);
+  }
+}
+
+TEST_F(Sound, AWavIsRefusedAfterALoadedOneAndTheNextGoodOneLoads) {
+  std::string Bad = File("bad.wav");
+  WriteWAVFormat(Bad, 0, 22050, 16);
+  auto S = Loaded(250);
+  EXPECT_FALSE(S->LoadFromFile(Bad, 0));
+  EXPECT_EQ(S->Chunk(), nullptr);
+  EXPECT_TRUE(S->LoadFromFile(LongWav, 0));
+}
+
+// The filter count against SDL's own SDL_BuildAudioCVT, wherever SDL can be
+// asked without harm: formats, channel counts and rates around each boundary,
+// to several devices.
+TEST(AudioConverter, TheFilterCountIsSDLsWhereverItFitsTheTable) {
+  const Uint16 Formats[] = {AUDIO_U8, AUDIO_S8, AUDIO_U16LSB, AUDIO_S16LSB, AUDIO_U16MSB, AUDIO_S16MSB};
+  const int Rates[] = {0,     1,     2,     21,    22,     99,     100,      172,      173,        1000,
+                       8000,  11025, 22050, 22099, 44100,  48000,  96000,    192000,   22579199,   22579200,
+                       -1,    -100,  -22050, 2147483647, static_cast<int>(0x80000000u), static_cast<int>(3000000000u)};
+  struct Device {
+    Uint16 Format;
+    Uint8 Channels;
+    int Rate;
+  } Devices[] = {{AUDIO_S16LSB, 2, 22050}, {AUDIO_U8, 1, 11025}, {AUDIO_S16MSB, 6, 48000},
+                 {AUDIO_U16LSB, 4, 44100}, {AUDIO_S8, 1, 8000},  {AUDIO_S16LSB, 8, 22050}};
+  int Full = 0, Beyond = 0, Refused = 0;
+  for (const Device &D : Devices)
+    for (Uint16 Format : Formats)
+      for (int Channels = 0; Channels <= 9; ++Channels)
+        for (int Rate : Rates) {
+          const Uint8 Ch = static_cast<Uint8>(Channels);
+          const int Count = fwSDLAudioCVTFilters(Format, Ch, Rate, D.Format, D.Channels, D.Rate);
+          if (Count > fwSDLAudioCVTMaxFilters) {
+            EXPECT_EQ(Count, fwSDLAudioCVTMaxFilters + 1);
+            ++Beyond;
+            continue;
+          }
+          SCOPED_TRACE(testing::Message() << std::hex << Format << std::dec << " " << Channels << " ch " << Rate
+                                          << " Hz to " << std::hex << D.Format << std::dec << " "
+                                          << int(D.Channels) << " ch " << D.Rate << " Hz");
+          SDL_AudioCVT Cvt;
+          const int Result = SDL_BuildAudioCVT(&Cvt, Format, Ch, Rate, D.Format, D.Channels, D.Rate);
+          if (Count < 0) {
+            EXPECT_EQ(Result, -1);
+            ++Refused;
+            continue;
+          }
+          EXPECT_EQ(Result, Count > 0 ? 1 : 0);
+          EXPECT_EQ(Cvt.filter_index, Count);
+          if (Count == fwSDLAudioCVTMaxFilters) ++Full;
+        }
+  // The sweep reaches each side of the table's end, and SDL's own refusal.
+  EXPECT_GT(Full, 0);
+  EXPECT_GT(Beyond, 0);
+  EXPECT_GT(Refused, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Music
 
