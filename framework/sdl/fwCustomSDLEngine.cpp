@@ -327,9 +327,7 @@ int fwSDLAudioCVTFilters(Uint16 SrcFormat, Uint8 SrcChannels, int SrcRate, Uint1
     switch (DstFormat & 0x10FF) {
       case AUDIO_U8:
       case AUDIO_U16LSB:
-      case AUDIO_U16MSB:
-        ++Count;
-        break;
+      case AUDIO_U16MSB: ++Count; break;
     }
   }
   // Channels; Uint8 arithmetic as SDL's, so 128 doubled is 0.

@@ -246,14 +246,15 @@ TEST_F(Sound, AWavLoadsWhenTheConverterCanTakeItsFormat) {
       {"32-bit samples", 2, 44100, 32, false},
       {"0-bit samples", 2, 44100, 0, false},
   };
+  // The case named in each message rather than by SCOPED_TRACE, whose thread
+  // start-up can crash a wine process at exit.
   for (const Case &C : Cases) {
-    SCOPED_TRACE(C.What);
     std::string Path = File("format.wav");
     WriteWAVFormat(Path, C.Channels, C.Rate, C.Bits);
     TfwSDLSound S(250);
-    EXPECT_EQ(S.LoadFromFile(Path, 0), C.Loads);
-    EXPECT_EQ(S.Chunk() != nullptr, C.Loads);
-    EXPECT_EQ(S.Play(60), C.Loads);
+    EXPECT_EQ(S.LoadFromFile(Path, 0), C.Loads) << C.What;
+    EXPECT_EQ(S.Chunk() != nullptr, C.Loads) << C.What;
+    EXPECT_EQ(S.Play(60), C.Loads) << C.What;
     Mix_HaltChannel(-1);
   }
 }
@@ -289,22 +290,23 @@ TEST(AudioConverter, TheFilterCountIsSDLsWhereverItFitsTheTable) {
           const Uint8 Ch = static_cast<Uint8>(Channels);
           const int Count = fwSDLAudioCVTFilters(Format, Ch, Rate, D.Format, D.Channels, D.Rate);
           if (Count > fwSDLAudioCVTMaxFilters) {
-            EXPECT_EQ(Count, fwSDLAudioCVTMaxFilters + 1);
+            EXPECT_EQ(Count, fwSDLAudioCVTMaxFilters + 1) << "counting stops past the table";
             ++Beyond;
             continue;
           }
-          SCOPED_TRACE(testing::Message() << std::hex << Format << std::dec << " " << Channels << " ch " << Rate
-                                          << " Hz to " << std::hex << D.Format << std::dec << " "
-                                          << int(D.Channels) << " ch " << D.Rate << " Hz");
+          const std::string What = (testing::Message() << std::hex << Format << std::dec << ", " << Channels << " ch, "
+                                                       << Rate << " Hz to " << std::hex << D.Format << std::dec << ", "
+                                                       << int(D.Channels) << " ch, " << D.Rate << " Hz")
+                                       .GetString();
           SDL_AudioCVT Cvt;
           const int Result = SDL_BuildAudioCVT(&Cvt, Format, Ch, Rate, D.Format, D.Channels, D.Rate);
           if (Count < 0) {
-            EXPECT_EQ(Result, -1);
+            EXPECT_EQ(Result, -1) << What;
             ++Refused;
             continue;
           }
-          EXPECT_EQ(Result, Count > 0 ? 1 : 0);
-          EXPECT_EQ(Cvt.filter_index, Count);
+          EXPECT_EQ(Result, Count > 0 ? 1 : 0) << What;
+          EXPECT_EQ(Cvt.filter_index, Count) << What;
           if (Count == fwSDLAudioCVTMaxFilters) ++Full;
         }
   // The sweep reaches each side of the table's end, and SDL's own refusal.
