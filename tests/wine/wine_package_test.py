@@ -11,6 +11,10 @@ Cases:
   keys         a held cursor key walks the caveman; e does nothing
   paced        frames at least 18 ms apart, as the proxy SDL.dll times them
   sigint       SIGINT ends it with status 0 and a whole log
+  broken_sound:channels0|rate0|rate1
+               a steps.wav of 0 channels, 0 Hz or 1 Hz is refused as a missing
+               one: the frame loop runs, SIGINT ends it with status 0, the log
+               names the file as not found
   fonts        our SDL_ttf measures the overlay's texts as the real one does
   contents     what the folder holds, and that nothing it imports is missing
                (Windows' own DLLs: tools/package-windows.sh's list)
@@ -37,6 +41,7 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "game_program"))
 import gametest as g  # noqa: E402
+import broken_sound_test  # noqa: E402
 
 IMAGES = ["floor1.bmp", "broder01.bmp", "broder02.bmp", "caveman.bmp", "red_spider_all.bmp"]
 START_UP = ["Starting game", "init screen", "hide mouse cursor", "engine init done", "load resource"] + \
@@ -288,6 +293,25 @@ def case_sigint(args):
         game.close()
 
 
+def case_broken_sound(args, case):
+    game = WineGame(args.package, args.flip_proxy)
+    channels, rate = broken_sound_test.CASES[case]
+    broken_sound_test.write_wav(os.path.join(game.folder, "data", "sound", "steps.wav"), channels, rate)
+    game.start()
+    try:
+        check(game.wait_frames(5), "steps.wav of %d channels at %d Hz: %d frames, status %r"
+              % (channels, rate, game.frames(), game.proc.poll()))
+        game.proc.send_signal(signal.SIGINT)
+        status = game.wait(30)
+        check(status == 0, "SIGINT: exit status %r, expected 0" % status)
+        lines = game.raw_log().decode("latin-1").split("\r\n")
+        at = START_UP.index("init world map")
+        expected = START_UP[:at] + ['File "data/sound/steps.wav" not found'] + START_UP[at:]
+        check(lines == expected + [""], "log:\n" + "\n".join(lines))
+    finally:
+        game.close()
+
+
 # The overlay's lines, with figures of every width they take, and the
 # printable ASCII characters.
 FONT_TEXTS = ["Draw  0", "Draw  17", "Frame 18", "Frame 19", "Frame 1000", "Map X 0", "Map X -2048",
@@ -352,6 +376,9 @@ def main():
         return 1
     cases = {"first_frame": case_first_frame, "keys": case_keys, "paced": case_paced, "fonts": case_fonts,
              "contents": case_contents, "sigint": case_sigint}
+    name, _, arg = args.case.partition(":")
+    if name == "broken_sound" and arg in broken_sound_test.CASES:
+        cases[args.case] = lambda a: case_broken_sound(a, arg)
     try:
         cases[args.case](args)
     except Failure as e:
