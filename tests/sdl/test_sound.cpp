@@ -259,6 +259,116 @@ TEST_F(Sound, AWavLoadsWhenTheConverterCanTakeItsFormat) {
   }
 }
 
+// The mixer's other sample formats reach the same converter with the rate
+// and channels their headers say; their loaders' reading decides as SDL's
+// does for a WAV. Rate codes of 8-bit VOC blocks: 1000000 / (256 - code) Hz;
+// of extended blocks: 256000000 / (65536 - code) / channels Hz.
+TEST_F(Sound, AIFFAndVOCFilesLoadWhenTheConverterCanTakeTheirFormat) {
+  struct Case {
+    const char *What;
+    std::vector<uint8_t> Bytes;
+    bool Loads;
+  } Cases[] = {
+      {"AIFF, 16-bit stereo 44100 Hz", AIFFBytes(2, 44100, 16), true},
+      {"AIFF, 8-bit mono 11025 Hz", AIFFBytes(1, 11025, 8), true},
+      {"AIFF, 16-bit stereo 44 Hz: byte order and 8 doublings", AIFFBytes(2, 44, 16), true},
+      {"AIFF, 16-bit stereo 43 Hz: byte order and 9 doublings", AIFFBytes(2, 43, 16), false},
+      {"AIFF, 16-bit stereo 2 Hz", AIFFBytes(2, 2, 16), false},
+      {"AIFF, 16-bit stereo 30000000 Hz", AIFFBytes(2, 30000000, 16), false},
+      {"AIFF, 0 channels", AIFFBytes(0, 22050, 16), false},
+      {"AIFF, 1 Hz, which SDL_mixer reads as 0", AIFFBytes(2, 1, 16), false},
+      {"AIFF, 24-bit samples", AIFFBytes(2, 44100, 24), false},
+      {"8SVX, 8000 Hz", EightSVXBytes(8000), true},
+      {"8SVX, 0 Hz", EightSVXBytes(0), false},
+      {"8SVX, 1 Hz", EightSVXBytes(1), false},
+      {"VOC, 8-bit data at 11111 Hz", VOCBytes({VOCSound8(166)}), true},
+      {"VOC, 8-bit data at 3921 Hz", VOCBytes({VOCSound8(1)}), true},
+      {"VOC, 16-bit stereo 22050 Hz", VOCBytes({VOCSound(22050, 16, 2)}), true},
+      {"VOC, 8-bit mono 44100 Hz", VOCBytes({VOCSound(44100, 8, 1)}), true},
+      {"VOC, 16-bit stereo 1 Hz", VOCBytes({VOCSound(1, 16, 2)}), false},
+      {"VOC, 0 channels", VOCBytes({VOCSound(22050, 16, 0)}), false},
+      {"VOC, 3 channels at 44100 Hz", VOCBytes({VOCSound(44100, 16, 3)}), false},
+      {"VOC, extended stereo 22049 Hz", VOCBytes({VOCExtended(59731, true), VOCSound8(0)}), true},
+      {"VOC, extended stereo 128000000 Hz", VOCBytes({VOCExtended(65535, true), VOCSound8(0)}), false},
+      {"VOC, extended mono: the loader divides by 0 channels", VOCBytes({VOCExtended(59731, false), VOCSound8(0)}),
+       false},
+  };
+  for (const Case &C : Cases) {
+    std::string Path = File("format.snd");
+    WriteBytes(Path, C.Bytes);
+    TfwSDLSound S(250);
+    EXPECT_EQ(S.LoadFromFile(Path, 0), C.Loads) << C.What;
+    EXPECT_EQ(S.Play(60), C.Loads) << C.What;
+    Mix_HaltChannel(-1);
+  }
+}
+
+#if !defined(_WIN32)
+namespace {
+
+// Ogg's page checksum: CRC-32 of polynomial 0x04C11DB7, unreflected, over the
+// page with its checksum field zeroed.
+uint32_t OggChecksum(const std::vector<uint8_t> &Page) {
+  uint32_t Crc = 0;
+  for (uint8_t Byte : Page) {
+    Crc ^= static_cast<uint32_t>(Byte) << 24;
+    for (int I = 0; I < 8; ++I) Crc = (Crc & 0x80000000u) ? (Crc << 1) ^ 0x04C11DB7u : Crc << 1;
+  }
+  return Crc;
+}
+
+// Sets the rate an Ogg Vorbis file's identification header or a FLAC file's
+// STREAMINFO says, leaving the sound as it was encoded.
+void SetRate(std::vector<uint8_t> &B, uint32_t Rate) {
+  if (B[0] == 'O') {
+    const size_t Segments = B[26], Id = 27 + Segments;
+    size_t Length = Id;
+    for (size_t I = 0; I < Segments; ++I) Length += B[27 + I];
+    for (int I = 0; I < 4; ++I) B[Id + 12 + I] = static_cast<uint8_t>(Rate >> (8 * I));
+    for (int I = 0; I < 4; ++I) B[22 + I] = 0;
+    const uint32_t Crc = OggChecksum(std::vector<uint8_t>(B.begin(), B.begin() + Length));
+    for (int I = 0; I < 4; ++I) B[22 + I] = static_cast<uint8_t>(Crc >> (8 * I));
+  } else {
+    uint8_t *Info = &B[8];
+    Info[10] = static_cast<uint8_t>(Rate >> 12);
+    Info[11] = static_cast<uint8_t>(Rate >> 4);
+    Info[12] = static_cast<uint8_t>((Info[12] & 0x0F) | ((Rate & 0x0F) << 4));
+  }
+}
+
+}  // namespace
+
+// Made by sox at 8000 Hz, 16-bit stereo, then given another rate. (The
+// Windows build's mixer reads neither format.)
+TEST_F(Sound, OggAndFLACFilesLoadWhenTheConverterCanTakeTheirRate) {
+  struct Case {
+    const char *Type;
+    uint32_t Rate;
+    bool Loads;
+  } Cases[] = {
+      {"ogg", 8000, true}, {"ogg", 22, true},    {"ogg", 21, false}, {"ogg", 1, false},
+      {"ogg", 0x80000000u, false}, {"flac", 8000, true}, {"flac", 22, true}, {"flac", 21, false},
+      {"flac", 1, false}, {"flac", 0, false},
+  };
+  for (const char *Type : {"ogg", "flac"}) {
+    std::string Made = File(std::string("made.") + Type);
+    std::string Cmd = std::string(SOX_PROGRAM) + " -q -n -r 8000 -c 2 " + (Type[0] == 'f' ? "-b 16 '" : "'") + Made +
+                      "' synth 0.1 sine 440";
+    ASSERT_EQ(std::system(Cmd.c_str()), 0) << Cmd;
+  }
+  for (const Case &C : Cases) {
+    std::string Made = ReadFile(File(std::string("made.") + C.Type));
+    std::vector<uint8_t> Bytes(Made.begin(), Made.end());
+    SetRate(Bytes, C.Rate);
+    std::string Path = File("format.snd");
+    WriteBytes(Path, Bytes);
+    TfwSDLSound S(250);
+    EXPECT_EQ(S.LoadFromFile(Path, 0), C.Loads) << C.Type << " at " << C.Rate << " Hz";
+    Mix_HaltChannel(-1);
+  }
+}
+#endif
+
 TEST_F(Sound, AWavIsRefusedAfterALoadedOneAndTheNextGoodOneLoads) {
   std::string Bad = File("bad.wav");
   WriteWAVFormat(Bad, 0, 22050, 16);
