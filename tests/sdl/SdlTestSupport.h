@@ -158,8 +158,8 @@ inline std::vector<uint8_t> EightSVXBytes(uint16_t Rate, uint32_t Bytes = 1000) 
   PutBE(B, 0, 4);      // repeated samples
   PutBE(B, 0, 4);      // samples per cycle
   PutBE(B, Rate, 2);
-  B.push_back(1);  // octaves
-  B.push_back(0);  // no compression
+  B.push_back(1);        // octaves
+  B.push_back(0);        // no compression
   PutBE(B, 0x10000, 4);  // volume
   PutText(B, "BODY");
   PutBE(B, Bytes, 4);

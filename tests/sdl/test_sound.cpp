@@ -346,9 +346,8 @@ TEST_F(Sound, OggAndFLACFilesLoadWhenTheConverterCanTakeTheirRate) {
     uint32_t Rate;
     bool Loads;
   } Cases[] = {
-      {"ogg", 8000, true}, {"ogg", 22, true},    {"ogg", 21, false}, {"ogg", 1, false},
-      {"ogg", 0x80000000u, false}, {"flac", 8000, true}, {"flac", 22, true}, {"flac", 21, false},
-      {"flac", 1, false}, {"flac", 0, false},
+      {"ogg", 8000, true},  {"ogg", 22, true},  {"ogg", 21, false},  {"ogg", 1, false},  {"ogg", 0x80000000u, false},
+      {"flac", 8000, true}, {"flac", 22, true}, {"flac", 21, false}, {"flac", 1, false}, {"flac", 0, false},
   };
   for (const char *Type : {"ogg", "flac"}) {
     std::string Made = File(std::string("made.") + Type);
