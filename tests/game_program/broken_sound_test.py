@@ -112,7 +112,7 @@ def main():
     run = Run(args, lambda path: write_wav(path, channels, rate))
     try:
         status = run.run_and_quit("steps.wav of %d channels at %d Hz" % (channels, rate))
-        check(status == 0, "exit status after SIGTERM: %r (expected 0; -11 or 139 is a crash)" % status)
+        check(status == 0, "exit status %r (expected 0 from SIGTERM; -11 or 139 is a crash)" % status)
         log = run.file("output.log")
         check(log == expected, "output.log is that of a missing steps.wav:\n  got      %r\n  expected %r"
               % (log, expected))
