@@ -319,9 +319,317 @@ TfwSDLSound::TfwSDLSound(uint32_t Duration)
 
 TfwSDLSound::~TfwSDLSound() { TfwSDLSound::Unload(); }
 
+int fwSDLAudioCVTFilters(Uint16 SrcFormat, Uint8 SrcChannels, int SrcRate, Uint16 DstFormat, Uint8 DstChannels,
+                         int DstRate) {
+  const int Beyond = fwSDLAudioCVTMaxFilters + 1;
+  int Count = 0;
+  // Byte order, sign, sample size.
+  if ((SrcFormat & 0x1000) != (DstFormat & 0x1000) && (SrcFormat & 0xFF) == 16 && (DstFormat & 0xFF) == 16) ++Count;
+  if ((SrcFormat & 0x8000) != (DstFormat & 0x8000)) ++Count;
+  if ((SrcFormat & 0xFF) != (DstFormat & 0xFF)) {
+    switch (DstFormat & 0x10FF) {
+      case AUDIO_U8:
+      case AUDIO_U16LSB:
+      case AUDIO_U16MSB: ++Count; break;
+    }
+  }
+  // Channels; Uint8 arithmetic as SDL's, so 128 doubled is 0.
+  if (SrcChannels != DstChannels) {
+    if (SrcChannels == 1 && DstChannels > 1) {
+      ++Count;
+      SrcChannels = 2;
+    }
+    if (SrcChannels == 2 && DstChannels == 6) {
+      ++Count;
+      SrcChannels = 6;
+    }
+    if (SrcChannels == 2 && DstChannels == 4) {
+      ++Count;
+      SrcChannels = 4;
+    }
+    while (SrcChannels * 2 <= DstChannels) {
+      if (++Count >= Beyond) return Beyond;
+      SrcChannels = static_cast<Uint8>(SrcChannels * 2);
+    }
+    if (SrcChannels == 6 && DstChannels <= 2) {
+      ++Count;
+      SrcChannels = 2;
+    }
+    if (SrcChannels == 6 && DstChannels == 4) {
+      ++Count;
+      SrcChannels = 4;
+    }
+    while (SrcChannels % 2 == 0 && SrcChannels / 2 >= DstChannels) {
+      if (++Count >= Beyond) return Beyond;
+      SrcChannels = static_cast<Uint8>(SrcChannels / 2);
+    }
+  }
+  // Rate: doublings or halvings by whole steps of 100 Hz, in unsigned 32-bit
+  // arithmetic; SDL adds no filter for the rest of the way.
+  if (SrcRate / 100 != DstRate / 100) {
+    Uint32 Hi = static_cast<Uint32>(SrcRate > DstRate ? SrcRate : DstRate);
+    Uint32 Lo = static_cast<Uint32>(SrcRate > DstRate ? DstRate : SrcRate);
+    if (SrcChannels != 1 && SrcChannels != 2 && SrcChannels != 4 && SrcChannels != 6)
+      return Count > fwSDLAudioCVTMaxFilters ? Beyond : -1;
+    while ((Lo * 2) / 100 <= Hi / 100) {
+      if (++Count >= Beyond) return Beyond;
+      Lo *= 2;
+    }
+  }
+  return Count > fwSDLAudioCVTMaxFilters ? Beyond : Count;
+}
+
+namespace {
+
+// What a look at a sample file tells of the format the mixer's loader will
+// give it: that format; that the loader refuses the file for certain (or
+// would crash on it itself); or nothing certain, which leaves the file to the
+// mixer.
+enum class TSampleFormat { Known, Refused, Unknown };
+
+bool ReadExactly(SDL_RWops *Src, void *Buffer, int Count) { return SDL_RWread(Src, Buffer, 1, Count) == Count; }
+
+Uint32 BigEndian(const Uint8 *P, int Bytes) {
+  Uint32 V = 0;
+  for (int I = 0; I < Bytes; ++I) V = (V << 8) | P[I];
+  return V;
+}
+
+Uint32 LittleEndian(const Uint8 *P, int Bytes) {
+  Uint32 V = 0;
+  for (int I = Bytes - 1; I >= 0; --I) V = (V << 8) | P[I];
+  return V;
+}
+
+// Reads past Count bytes, as the loaders do.
+bool SkipBytes(SDL_RWops *Src, Uint32 Count) {
+  Uint8 Buffer[256];
+  while (Count > 0) {
+    const int Part = Count < sizeof Buffer ? static_cast<int>(Count) : static_cast<int>(sizeof Buffer);
+    if (!ReadExactly(Src, Buffer, Part)) return false;
+    Count -= static_cast<Uint32>(Part);
+  }
+  return true;
+}
+
+// A WAV: SDL's own reading, which the mixer's is.
+TSampleFormat WaveFormat(SDL_RWops *Src, SDL_AudioSpec &Spec) {
+  Uint8 *Buffer = nullptr;
+  Uint32 Length = 0;
+  if (!SDL_LoadWAV_RW(Src, 0, &Spec, &Buffer, &Length)) return TSampleFormat::Refused;
+  SDL_FreeWAV(Buffer);
+  return TSampleFormat::Known;
+}
+
+// The sample rate of an AIFF's COMM chunk, an 80-bit float, as SDL_mixer
+// turns it into a whole number (0 for what it takes as out of range).
+Uint32 SaneRate(const Uint8 *B) {
+  if ((B[0] & 0x80) || B[0] <= 0x3F || B[0] > 0x40 || (B[0] == 0x40 && B[1] > 0x1C)) return 0;
+  return ((static_cast<Uint32>(B[2]) << 23) | (static_cast<Uint32>(B[3]) << 15) | (static_cast<Uint32>(B[4]) << 7) |
+          (static_cast<Uint32>(B[5]) >> 1)) >>
+         (29 - B[1]);
+}
+
+// An AIFF or 8SVX file, its chunks walked as SDL_mixer's loader walks them.
+TSampleFormat AiffFormat(SDL_RWops *Src, SDL_AudioSpec &Spec) {
+  Uint8 Head[12];
+  if (!ReadExactly(Src, Head, sizeof Head) || std::memcmp(Head, "FORM", 4) != 0) return TSampleFormat::Unknown;
+  const bool Aiff = std::memcmp(Head + 8, "AIFF", 4) == 0;
+  if (!Aiff && std::memcmp(Head + 8, "8SVX", 4) != 0) return TSampleFormat::Unknown;
+  bool Sound = false, Common = false, Header = false, Body = false;
+  Uint32 Rate = 0;
+  Uint16 Channels = 0, Bits = 0;
+  for (;;) {
+    Uint8 Chunk[8];
+    if (!ReadExactly(Src, Chunk, sizeof Chunk)) return TSampleFormat::Unknown;
+    const Uint32 Length = BigEndian(Chunk + 4, 4);
+    int Next = static_cast<int>(static_cast<Uint32>(SDL_RWtell(Src)) + Length);
+    if (Length == 0) break;
+    if (std::memcmp(Chunk, "SSND", 4) == 0) {
+      Uint8 Offsets[8];
+      if (!ReadExactly(Src, Offsets, sizeof Offsets)) return TSampleFormat::Unknown;
+      Sound = true;
+    } else if (std::memcmp(Chunk, "COMM", 4) == 0) {
+      Uint8 C[18];
+      if (!ReadExactly(Src, C, sizeof C)) return TSampleFormat::Unknown;
+      Common = true;
+      Channels = static_cast<Uint16>(BigEndian(C, 2));
+      Bits = static_cast<Uint16>(BigEndian(C + 6, 2));
+      Rate = SaneRate(C + 8);
+      if (Rate == 0) return TSampleFormat::Unknown;
+    } else if (std::memcmp(Chunk, "VHDR", 4) == 0) {
+      Uint8 V[14];
+      if (!ReadExactly(Src, V, sizeof V)) return TSampleFormat::Unknown;
+      Header = true;
+      Rate = BigEndian(V + 12, 2);
+      Channels = 1;
+      Bits = 8;
+    } else if (std::memcmp(Chunk, "BODY", 4) == 0) {
+      Body = true;
+    }
+    if (Length & 1) ++Next;
+    if (Aiff ? Sound && Common : Header && Body) break;
+    if (SDL_RWseek(Src, Next, RW_SEEK_SET) == 1) break;
+  }
+  if (Aiff ? !(Sound && Common) : !(Header && Body)) return TSampleFormat::Unknown;
+  if (Bits != 8 && Bits != 16) return TSampleFormat::Unknown;
+  Spec.format = Bits == 8 ? AUDIO_S8 : AUDIO_S16MSB;
+  Spec.channels = static_cast<Uint8>(Channels);
+  Spec.freq = static_cast<int>(Rate);
+  return TSampleFormat::Known;
+}
+
+// A Creative Voice file: its blocks up to the first that holds sound, read as
+// SDL_mixer's loader reads them to set the format.
+TSampleFormat VocFormat(SDL_RWops *Src, SDL_AudioSpec &Spec) {
+  const Uint32 NoRate = 0xFFFFFFFFu;
+  Uint8 Head[22];
+  if (SDL_RWseek(Src, 0, RW_SEEK_SET) != 0 || !ReadExactly(Src, Head, sizeof Head) ||
+      std::memcmp(Head, "Creative Voice File\032", 20) != 0)
+    return TSampleFormat::Unknown;
+  const int First = static_cast<int>(LittleEndian(Head + 20, 2));
+  if (SDL_RWseek(Src, First, RW_SEEK_SET) != First) return TSampleFormat::Unknown;
+  Uint32 Rate = NoRate;
+  bool Extended = false;
+  int Freq = 0, SampleBytes = 0;
+  Uint8 Channels = 0, BlockChannels = 0;
+  for (bool Sound = false; !Sound;) {
+    Uint8 Block[4];
+    if (!ReadExactly(Src, Block, 1) || Block[0] == 0 || !ReadExactly(Src, Block + 1, 3)) break;
+    const Uint32 Length = LittleEndian(Block + 1, 3);
+    Uint8 B[12];
+    switch (Block[0]) {
+      case 1:  // 8-bit data, its rate as a code unless an extended block gave it
+        if (!ReadExactly(Src, B, 1)) return TSampleFormat::Unknown;
+        if (!Extended) {
+          if (B[0] == 0 || (Rate != NoRate && B[0] != Rate)) return TSampleFormat::Unknown;
+          Rate = B[0];
+          Freq = static_cast<Uint16>(1000000.0 / (256 - Rate));
+          BlockChannels = 1;
+        }
+        if (!ReadExactly(Src, B + 1, 1) || B[1] != 0) return TSampleFormat::Unknown;
+        SampleBytes = 1;
+        Sound = true;
+        break;
+      case 9:  // data with its rate, size and channels
+        if (!ReadExactly(Src, B, 12)) return TSampleFormat::Unknown;
+        if (LittleEndian(B, 4) == 0 || (Rate != NoRate && LittleEndian(B, 4) != Rate)) return TSampleFormat::Unknown;
+        Rate = LittleEndian(B, 4);
+        Freq = static_cast<int>(Rate);
+        if (B[4] != 8 && B[4] != 16) return TSampleFormat::Unknown;
+        SampleBytes = B[4] / 8;
+        BlockChannels = B[5];
+        Sound = true;
+        break;
+      case 2:  // continued or silent sound before any format: the loader
+      case 3:  // reads a format it never set
+        return TSampleFormat::Unknown;
+      case 8:  // the rate and channels of the next data block
+        if (!ReadExactly(Src, B, 4)) return TSampleFormat::Unknown;
+        Extended = true;
+        if (LittleEndian(B, 2) == 0 || (Rate != NoRate && LittleEndian(B, 2) != Rate)) return TSampleFormat::Unknown;
+        Rate = LittleEndian(B, 2);
+        if (B[2] != 0) return TSampleFormat::Unknown;
+        if (B[3]) Channels = 2;
+        // Mono here divides by a channel count of 0 in the loader.
+        if (Channels == 0) return TSampleFormat::Refused;
+        Freq = static_cast<int>((256000000L / (65536L - static_cast<long>(Rate))) / Channels);
+        break;
+      case 4:  // a marker: 2 bytes, then skipped as its length says
+        if (!ReadExactly(Src, B, 2)) return TSampleFormat::Unknown;
+        [[fallthrough]];
+      default:  // text, loops and the rest: skipped
+        if (!SkipBytes(Src, Length)) return TSampleFormat::Unknown;
+        break;
+    }
+  }
+  if (Rate == NoRate || SampleBytes == 0) return TSampleFormat::Unknown;
+  Spec.format = SampleBytes == 2 ? AUDIO_S16 : AUDIO_U8;
+  Spec.channels = Channels ? Channels : BlockChannels;
+  Spec.freq = Freq;
+  return TSampleFormat::Known;
+}
+
+// An Ogg Vorbis file: the identification header in its first page, which
+// libvorbis gives the mixer's loader as it is.
+TSampleFormat OggFormat(SDL_RWops *Src, SDL_AudioSpec &Spec) {
+  Uint8 Page[27 + 255];
+  if (!ReadExactly(Src, Page, 27) || std::memcmp(Page, "OggS", 4) != 0 || !ReadExactly(Src, Page + 27, Page[26]))
+    return TSampleFormat::Unknown;
+  Uint8 Id[16];
+  if (!ReadExactly(Src, Id, sizeof Id) || Id[0] != 1 || std::memcmp(Id + 1, "vorbis", 6) != 0)
+    return TSampleFormat::Unknown;
+  // What libvorbis refuses, the loader refuses. It reads the rate into a
+  // long: negative where a long has 32 bits.
+  const long Rate = static_cast<long>(LittleEndian(Id + 12, 4));
+  if (LittleEndian(Id + 7, 4) != 0 || Id[11] < 1 || Rate < 1) return TSampleFormat::Unknown;
+  Spec.format = AUDIO_S16;
+  Spec.channels = Id[11];
+  Spec.freq = static_cast<int>(Rate);
+  return TSampleFormat::Known;
+}
+
+// A FLAC file: its STREAMINFO block, which comes first.
+TSampleFormat FlacFormat(SDL_RWops *Src, SDL_AudioSpec &Spec) {
+  Uint8 Head[4 + 4 + 18];
+  if (!ReadExactly(Src, Head, sizeof Head) || std::memcmp(Head, "fLaC", 4) != 0 || (Head[4] & 0x7F) != 0)
+    return TSampleFormat::Unknown;
+  const Uint8 *Info = Head + 8;
+  Spec.format = AUDIO_S16;
+  Spec.freq = static_cast<int>((static_cast<Uint32>(Info[10]) << 12) | (Info[11] << 4) | (Info[12] >> 4));
+  Spec.channels = static_cast<Uint8>(((Info[12] >> 1) & 7) + 1);
+  return TSampleFormat::Known;
+}
+
+// Whether the mixer's converter can take the sound in Src, as far as can be
+// told before the mixer reads it: the format its loader will give the file
+// (chosen by the first four bytes, as the mixer chooses) counted against the
+// device's. A WAV is read through SDL_LoadWAV_RW itself, as the mixer will,
+// and one SDL cannot read is refused here. Leaves Src where it was; false
+// when it cannot go back there (a FIFO), as the mixer, which reads the first
+// bytes twice, could not load the file then either.
+bool fwSDLMixerCanConvert(SDL_RWops *Src) {
+  const int Start = SDL_RWtell(Src);
+  char Magic[4];
+  const bool HasMagic = ReadExactly(Src, Magic, sizeof Magic);
+  if (SDL_RWseek(Src, Start, RW_SEEK_SET) != Start) return false;
+  if (!HasMagic) return true;
+  TSampleFormat (*Reader)(SDL_RWops *, SDL_AudioSpec &) = nullptr;
+  if (std::memcmp(Magic, "RIFF", 4) == 0 || std::memcmp(Magic, "WAVE", 4) == 0)
+    Reader = WaveFormat;
+  else if (std::memcmp(Magic, "FORM", 4) == 0)
+    Reader = AiffFormat;
+  else if (std::memcmp(Magic, "Crea", 4) == 0)
+    Reader = VocFormat;
+  else if (std::memcmp(Magic, "OggS", 4) == 0)
+    Reader = OggFormat;
+  else if (std::memcmp(Magic, "fLaC", 4) == 0)
+    Reader = FlacFormat;
+  int Rate = 0, Channels = 0;
+  Uint16 Format = 0;
+  // Without an open device the mixer refuses every file itself.
+  if (!Reader || !Mix_QuerySpec(&Rate, &Format, &Channels)) return true;
+  SDL_AudioSpec Spec;
+  std::memset(&Spec, 0, sizeof Spec);
+  const TSampleFormat Found = Reader(Src, Spec);
+  if (SDL_RWseek(Src, Start, RW_SEEK_SET) != Start || Found == TSampleFormat::Refused) return false;
+  if (Found == TSampleFormat::Unknown) return true;
+  // The mixer converts only what differs from the device.
+  if (Spec.format == Format && Spec.channels == Channels && Spec.freq == Rate) return true;
+  return fwSDLAudioCVTFilters(Spec.format, Spec.channels, Spec.freq, Format, static_cast<Uint8>(Channels), Rate) <=
+         fwSDLAudioCVTMaxFilters;
+}
+
+}  // namespace
+
 bool TfwSDLSound::LoadFromFile(const std::string &FileName, int32_t) {
   Unload();
-  FChunk = Mix_LoadWAV_RW(SDL_RWFromFile(TfwSDLText(FileName), "rb"), 1);
+  SDL_RWops *Src = SDL_RWFromFile(TfwSDLText(FileName), "rb");
+  if (Src && !fwSDLMixerCanConvert(Src)) {
+    SDL_RWclose(Src);
+    return false;
+  }
+  FChunk = Mix_LoadWAV_RW(Src, 1);
   return FChunk != nullptr;
 }
 

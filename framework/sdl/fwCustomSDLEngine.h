@@ -106,6 +106,19 @@ protected:
   TTF_Font *FFont;
 };
 
+// SDL 1.2's audio converter (SDL_BuildAudioCVT, which Mix_LoadWAV_RW calls
+// when a sample's format differs from the device's) adds its filters to a
+// table of 10 slots, the last kept for the terminating null, with no bound
+// check, and its channel and rate doubling loops never end on 0 channels or
+// a rate of 0. fwSDLAudioCVTFilters counts the filters it would add for a
+// conversion, in its order and with its integer types, and stops counting
+// once past the table: a result above fwSDLAudioCVTMaxFilters means SDL would
+// write past the table or never return, -1 that SDL refuses the conversion
+// itself.
+constexpr int fwSDLAudioCVTMaxFilters = 9;
+int fwSDLAudioCVTFilters(Uint16 SrcFormat, Uint8 SrcChannels, int SrcRate, Uint16 DstFormat, Uint8 DstChannels,
+                         int DstRate);
+
 // A sample played on a free mixer channel; counts as playing for at least
 // Duration ms after each accepted start. Reads the clock through GetEngine().
 class TfwSDLSound : public TfwCESound {

@@ -75,6 +75,139 @@ inline void WriteWAV(const std::string &Path, int Ms, int16_t Amplitude = 3000) 
   std::fclose(F);
 }
 
+// Writes a PCM WAV whose fmt chunk says Channels, Rate and Bits, whatever
+// they are, with DataBytes bytes of a ramp as its data.
+inline void WriteWAVFormat(const std::string &Path, uint16_t Channels, uint32_t Rate, uint16_t Bits,
+                           uint32_t DataBytes = 4096) {
+  std::FILE *F = std::fopen(Path.c_str(), "wb");
+  ASSERT_NE(F, nullptr);
+  auto U32 = [&](uint32_t V) { for (int I = 0; I < 4; ++I) std::fputc((V >> (8 * I)) & 0xFF, F); };
+  auto U16 = [&](uint16_t V) { std::fputc(V & 0xFF, F); std::fputc(V >> 8, F); };
+  const uint16_t BlockAlign = static_cast<uint16_t>(Channels * ((Bits + 7) / 8));
+  std::fwrite("RIFF", 1, 4, F);
+  U32(36 + DataBytes);
+  std::fwrite("WAVEfmt ", 1, 8, F);
+  U32(16);
+  U16(1);
+  U16(Channels);
+  U32(Rate);
+  U32(Rate * BlockAlign);
+  U16(BlockAlign);
+  U16(Bits);
+  std::fwrite("data", 1, 4, F);
+  U32(DataBytes);
+  for (uint32_t I = 0; I < DataBytes; ++I) std::fputc(static_cast<int>(I * 7) & 0xFF, F);
+  std::fclose(F);
+}
+
+// Writes Bytes as the file Path.
+inline void WriteBytes(const std::string &Path, const std::vector<uint8_t> &Bytes) {
+  std::FILE *F = std::fopen(Path.c_str(), "wb");
+  ASSERT_NE(F, nullptr);
+  ASSERT_EQ(std::fwrite(Bytes.data(), 1, Bytes.size(), F), Bytes.size());
+  std::fclose(F);
+}
+
+inline void PutBE(std::vector<uint8_t> &B, uint32_t V, int Bytes) {
+  for (int I = Bytes - 1; I >= 0; --I) B.push_back(static_cast<uint8_t>(V >> (8 * I)));
+}
+inline void PutLE(std::vector<uint8_t> &B, uint32_t V, int Bytes) {
+  for (int I = 0; I < Bytes; ++I) B.push_back(static_cast<uint8_t>(V >> (8 * I)));
+}
+inline void PutText(std::vector<uint8_t> &B, const char *Text) {
+  for (; *Text; ++Text) B.push_back(static_cast<uint8_t>(*Text));
+}
+
+// An AIFF whose COMM chunk says Channels, Rate (as the 80-bit float of the
+// format) and Bits, with Frames frames of a ramp.
+inline std::vector<uint8_t> AIFFBytes(uint16_t Channels, uint32_t Rate, uint16_t Bits, uint32_t Frames = 1000) {
+  std::vector<uint8_t> Comm, Data;
+  PutBE(Comm, Channels, 2);
+  PutBE(Comm, Frames, 4);
+  PutBE(Comm, Bits, 2);
+  int Exponent = 0;
+  while (Rate >> (Exponent + 1)) ++Exponent;
+  PutBE(Comm, Rate ? 0x3FFFu + static_cast<uint32_t>(Exponent) : 0u, 2);
+  const uint64_t Mantissa = Rate ? static_cast<uint64_t>(Rate) << (63 - Exponent) : 0;
+  PutBE(Comm, static_cast<uint32_t>(Mantissa >> 32), 4);
+  PutBE(Comm, static_cast<uint32_t>(Mantissa), 4);
+  const uint32_t Bytes = Frames * Channels * (Bits / 8);
+  for (uint32_t I = 0; I < Bytes; ++I) Data.push_back(static_cast<uint8_t>(I * 7));
+  std::vector<uint8_t> B;
+  PutText(B, "FORM");
+  PutBE(B, static_cast<uint32_t>(4 + 8 + Comm.size() + 8 + 8 + Data.size()), 4);
+  PutText(B, "AIFFCOMM");
+  PutBE(B, static_cast<uint32_t>(Comm.size()), 4);
+  B.insert(B.end(), Comm.begin(), Comm.end());
+  PutText(B, "SSND");
+  PutBE(B, static_cast<uint32_t>(8 + Data.size()), 4);
+  PutBE(B, 0, 4);
+  PutBE(B, 0, 4);
+  B.insert(B.end(), Data.begin(), Data.end());
+  return B;
+}
+
+// An 8SVX (the IFF 8-bit mono sample) of Rate Hz.
+inline std::vector<uint8_t> EightSVXBytes(uint16_t Rate, uint32_t Bytes = 1000) {
+  std::vector<uint8_t> B;
+  PutText(B, "FORM");
+  PutBE(B, 4 + 8 + 20 + 8 + Bytes, 4);
+  PutText(B, "8SVXVHDR");
+  PutBE(B, 20, 4);
+  PutBE(B, Bytes, 4);  // one-shot samples
+  PutBE(B, 0, 4);      // repeated samples
+  PutBE(B, 0, 4);      // samples per cycle
+  PutBE(B, Rate, 2);
+  B.push_back(1);        // octaves
+  B.push_back(0);        // no compression
+  PutBE(B, 0x10000, 4);  // volume
+  PutText(B, "BODY");
+  PutBE(B, Bytes, 4);
+  for (uint32_t I = 0; I < Bytes; ++I) B.push_back(static_cast<uint8_t>(I * 7));
+  return B;
+}
+
+// A Creative Voice file of the given blocks, and its blocks: 8-bit sound with
+// a rate code, sound with its own rate, size and channels, and the extended
+// block that gives the rate code and channels of the 8-bit block after it.
+inline std::vector<uint8_t> VOCBytes(const std::vector<std::vector<uint8_t>> &Blocks) {
+  std::vector<uint8_t> B;
+  PutText(B, "Creative Voice File\x1A");
+  PutLE(B, 26, 2);
+  PutLE(B, 0x010A, 2);
+  PutLE(B, 0x1129, 2);
+  for (const auto &Block : Blocks) B.insert(B.end(), Block.begin(), Block.end());
+  B.push_back(0);
+  return B;
+}
+inline std::vector<uint8_t> VOCSound8(uint8_t RateCode, uint32_t Bytes = 1000) {
+  std::vector<uint8_t> B{1};
+  PutLE(B, 2 + Bytes, 3);
+  B.push_back(RateCode);
+  B.push_back(0);
+  for (uint32_t I = 0; I < Bytes; ++I) B.push_back(static_cast<uint8_t>(I * 7));
+  return B;
+}
+inline std::vector<uint8_t> VOCSound(uint32_t Rate, uint8_t Bits, uint8_t Channels, uint32_t Bytes = 1000) {
+  std::vector<uint8_t> B{9};
+  PutLE(B, 12 + Bytes, 3);
+  PutLE(B, Rate, 4);
+  B.push_back(Bits);
+  B.push_back(Channels);
+  PutLE(B, Bits == 16 ? 4 : 0, 2);
+  PutLE(B, 0, 4);
+  for (uint32_t I = 0; I < Bytes; ++I) B.push_back(static_cast<uint8_t>(I * 7));
+  return B;
+}
+inline std::vector<uint8_t> VOCExtended(uint16_t RateCode, bool Stereo) {
+  std::vector<uint8_t> B{8};
+  PutLE(B, 4, 3);
+  PutLE(B, RateCode, 2);
+  B.push_back(0);
+  B.push_back(Stereo ? 1 : 0);
+  return B;
+}
+
 // A path of exactly Length characters in Dir (the file name fills it up).
 inline std::string PathOfLength(const TTempDir &Dir, size_t Length, const std::string &Suffix) {
   std::string Base = Dir.Path() + "/";

@@ -385,6 +385,15 @@ TEST_F(Engine, AFileThatIsNoSoundFails) {
   EXPECT_EQ(TakeLog().size(), 2u);
 }
 
+TEST_F(Engine, ASoundTheConverterCannotTakeIsLoggedAsMissing) {
+  TProbeEngine E(false, false);
+  std::string Wav = File("no-channels.wav");
+  WriteWAVFormat(Wav, 0, 22050, 16);
+  TakeLog();
+  EXPECT_EQ(E.LoadSound(Wav, 250), nullptr);
+  EXPECT_EQ(TakeLog(), Lines{"File \"" + Wav + "\" not found"});
+}
+
 // ---------------------------------------------------------------------------
 // Quit signals and window close requests
 

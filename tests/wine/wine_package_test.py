@@ -12,6 +12,10 @@ Cases:
   paced        frames 18 ms apart by SDL's clock: at least 17 ms as the proxy
                SDL.dll times them, 18 ms at the median
   sigint       SIGINT ends it with status 0 and a whole log
+  broken_sound:channels0|rate0|rate1
+               a steps.wav of 0 channels, 0 Hz or 1 Hz is refused as a missing
+               one: the frame loop runs, SIGINT ends it with status 0, the log
+               names the file as not found
   ctrl_c, ctrl_break, console_close, logoff, shutdown
                that console control event, delivered as Windows does by the
                proxy SDL.dll, ends it with status 0 and a whole log
@@ -46,6 +50,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "game_program"))
 import gametest as g  # noqa: E402
 import ttf_compare  # noqa: E402
 from frame_journal import Lines  # noqa: E402  (on gametest's path)
+import broken_sound_test  # noqa: E402
 
 IMAGES = ["floor1.bmp", "broder01.bmp", "broder02.bmp", "caveman.bmp", "red_spider_all.bmp"]
 START_UP = ["Starting game", "init screen", "hide mouse cursor", "engine init done", "load resource"] + \
@@ -331,6 +336,25 @@ def case_console_event(args, name):
         game.close()
 
 
+def case_broken_sound(args, case):
+    game = WineGame(args.package, args.flip_proxy)
+    channels, rate = broken_sound_test.CASES[case]
+    broken_sound_test.write_wav(os.path.join(game.folder, "data", "sound", "steps.wav"), channels, rate)
+    game.start()
+    try:
+        check(game.wait_frames(5), "steps.wav of %d channels at %d Hz: %d frames, status %r"
+              % (channels, rate, game.frames(), game.proc.poll()))
+        game.proc.send_signal(signal.SIGINT)
+        status = game.wait(30)
+        check(status == 0, "SIGINT: exit status %r, expected 0" % status)
+        lines = game.raw_log().decode("latin-1").split("\r\n")
+        at = START_UP.index("init world map")
+        expected = START_UP[:at] + ['File "data/sound/steps.wav" not found'] + START_UP[at:]
+        check(lines == expected + [""], "log:\n" + "\n".join(lines))
+    finally:
+        game.close()
+
+
 # The overlay's lines, with figures of every width they take, and the
 # printable ASCII characters; texts that end in spaces (a width that leaves
 # out the last advance) and that begin with ink left of the origin ("j", "w"
@@ -445,6 +469,9 @@ def main():
              "contents": case_contents, "sigint": case_sigint}
     for name in CONSOLE_EVENTS:
         cases[name] = lambda args, name=name: case_console_event(args, name)
+    name, _, arg = args.case.partition(":")
+    if name == "broken_sound" and arg in broken_sound_test.CASES:
+        cases[args.case] = lambda a: case_broken_sound(a, arg)
     try:
         cases[args.case](args)
     except Failure as e:
