@@ -20,7 +20,7 @@ import sys
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from frame_journal import Journal  # noqa: E402
-from launch import ScratchRun, program_command  # noqa: E402
+from launch import ScratchRun, program_command, scratch_data  # noqa: E402
 
 SKIP = 77
 WAIT = 60  # seconds: generous for a loaded machine; a passing run waits only as long as it takes
@@ -46,25 +46,12 @@ def write_wav(path, channels, rate, bits=16, data=bytes(range(256)) * 16):
         f.write(b"data" + struct.pack("<I", len(data)) + data)
 
 
-def scratch_data(data_dir, target, steps):
-    """data/ in target, the real files linked in, the footstep as steps() makes it."""
-    data_dir = os.path.abspath(data_dir)
-    for root, _dirs, files in os.walk(data_dir):
-        rel = os.path.relpath(root, data_dir)
-        os.makedirs(os.path.join(target, "data", rel), exist_ok=True)
-        for name in files:
-            path = os.path.normpath(os.path.join(rel, name))
-            if path != STEPS:
-                os.symlink(os.path.join(root, name), os.path.join(target, "data", path))
-    steps(os.path.join(target, "data", STEPS))
-
-
 class Run(ScratchRun):
     """The program in a scratch folder on SDL's dummy drivers, its frames journaled."""
 
     def __init__(self, args, steps, limit=WAIT + 60):
         super().__init__("broken-sound.")
-        scratch_data(args.data, self.dir, steps)
+        scratch_data(args.data, self.dir, STEPS, steps)
         self.journal = Journal(self.path("frames.journal"))
         env = dict(os.environ)
         env.update({"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"})

@@ -17,7 +17,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from launch import ScratchRun, program_command  # noqa: E402
+from launch import ScratchRun, program_command, scratch_data  # noqa: E402
 
 SKIP = 77
 FLOOR = os.path.join("images", "floor1.bmp")
@@ -31,25 +31,12 @@ def check(cond, what):
     return cond
 
 
-def scratch_data(data_dir, target, floor):
-    """data/ in target, the real files linked in, the floor as floor() makes it."""
-    data_dir = os.path.abspath(data_dir)
-    for root, _dirs, files in os.walk(data_dir):
-        rel = os.path.relpath(root, data_dir)
-        os.makedirs(os.path.join(target, "data", rel), exist_ok=True)
-        for name in files:
-            path = os.path.normpath(os.path.join(rel, name))
-            if path != FLOOR:
-                os.symlink(os.path.join(root, name), os.path.join(target, "data", path))
-    floor(os.path.join(target, "data", FLOOR))
-
-
 class Run(ScratchRun):
     """The program in a scratch folder on SDL's dummy drivers."""
 
     def __init__(self, args, floor, limit=60):
         super().__init__("fifo-asset.")
-        scratch_data(args.data, self.dir, floor)
+        scratch_data(args.data, self.dir, FLOOR, floor)
         env = dict(os.environ)
         env.update({"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"})
         env.pop("DISPLAY", None)

@@ -45,42 +45,9 @@ inline void WriteBMP(const std::string &Path, int W, int H, const std::function<
   SDL_FreeSurface(S);
 }
 
-// Writes a 22050 Hz, 16-bit, stereo PCM WAV of Ms milliseconds of a square
-// wave (silence when Amplitude is 0).
-inline void WriteWAV(const std::string &Path, int Ms, int16_t Amplitude = 3000) {
-  const uint32_t Rate = 22050, Channels = 2, Bytes = 2;
-  uint32_t Frames = Rate * static_cast<uint32_t>(Ms) / 1000;
-  uint32_t DataSize = Frames * Channels * Bytes;
-  std::FILE *F = std::fopen(Path.c_str(), "wb");
-  ASSERT_NE(F, nullptr);
-  auto U32 = [&](uint32_t V) { for (int I = 0; I < 4; ++I) std::fputc((V >> (8 * I)) & 0xFF, F); };
-  auto U16 = [&](uint16_t V) { std::fputc(V & 0xFF, F); std::fputc(V >> 8, F); };
-  std::fwrite("RIFF", 1, 4, F);
-  U32(36 + DataSize);
-  std::fwrite("WAVEfmt ", 1, 8, F);
-  U32(16);
-  U16(1);
-  U16(Channels);
-  U32(Rate);
-  U32(Rate * Channels * Bytes);
-  U16(Channels * Bytes);
-  U16(16);
-  std::fwrite("data", 1, 4, F);
-  U32(DataSize);
-  for (uint32_t I = 0; I < Frames; ++I) {
-    int16_t V = ((I / 50) % 2) ? Amplitude : static_cast<int16_t>(-Amplitude);
-    U16(static_cast<uint16_t>(V));
-    U16(static_cast<uint16_t>(V));
-  }
-  std::fclose(F);
-}
-
-// Writes a PCM WAV whose fmt chunk says Channels, Rate and Bits, whatever
-// they are, with DataBytes bytes of a ramp as its data.
-inline void WriteWAVFormat(const std::string &Path, uint16_t Channels, uint32_t Rate, uint16_t Bits,
-                           uint32_t DataBytes = 4096) {
-  std::FILE *F = std::fopen(Path.c_str(), "wb");
-  ASSERT_NE(F, nullptr);
+// Writes the RIFF header of a PCM WAV whose fmt chunk says Channels, Rate and
+// Bits, whatever they are, with DataBytes bytes of data to follow.
+inline void WriteWAVHeader(std::FILE *F, uint16_t Channels, uint32_t Rate, uint16_t Bits, uint32_t DataBytes) {
   auto U32 = [&](uint32_t V) { for (int I = 0; I < 4; ++I) std::fputc((V >> (8 * I)) & 0xFF, F); };
   auto U16 = [&](uint16_t V) { std::fputc(V & 0xFF, F); std::fputc(V >> 8, F); };
   const uint16_t BlockAlign = static_cast<uint16_t>(Channels * ((Bits + 7) / 8));
@@ -96,6 +63,32 @@ inline void WriteWAVFormat(const std::string &Path, uint16_t Channels, uint32_t 
   U16(Bits);
   std::fwrite("data", 1, 4, F);
   U32(DataBytes);
+}
+
+// Writes a 22050 Hz, 16-bit, stereo PCM WAV of Ms milliseconds of a square
+// wave (silence when Amplitude is 0).
+inline void WriteWAV(const std::string &Path, int Ms, int16_t Amplitude = 3000) {
+  const uint32_t Rate = 22050;
+  uint32_t Frames = Rate * static_cast<uint32_t>(Ms) / 1000;
+  std::FILE *F = std::fopen(Path.c_str(), "wb");
+  ASSERT_NE(F, nullptr);
+  WriteWAVHeader(F, 2, Rate, 16, Frames * 2 * 2);
+  auto U16 = [&](uint16_t V) { std::fputc(V & 0xFF, F); std::fputc(V >> 8, F); };
+  for (uint32_t I = 0; I < Frames; ++I) {
+    int16_t V = ((I / 50) % 2) ? Amplitude : static_cast<int16_t>(-Amplitude);
+    U16(static_cast<uint16_t>(V));
+    U16(static_cast<uint16_t>(V));
+  }
+  std::fclose(F);
+}
+
+// Writes a PCM WAV whose fmt chunk says Channels, Rate and Bits, whatever
+// they are, with DataBytes bytes of a ramp as its data.
+inline void WriteWAVFormat(const std::string &Path, uint16_t Channels, uint32_t Rate, uint16_t Bits,
+                           uint32_t DataBytes = 4096) {
+  std::FILE *F = std::fopen(Path.c_str(), "wb");
+  ASSERT_NE(F, nullptr);
+  WriteWAVHeader(F, Channels, Rate, Bits, DataBytes);
   for (uint32_t I = 0; I < DataBytes; ++I) std::fputc(static_cast<int>(I * 7) & 0xFF, F);
   std::fclose(F);
 }

@@ -49,6 +49,21 @@ def kill_group(proc):
         proc.wait()
 
 
+def scratch_data(data_dir, target, asset, make):
+    """data/ in target with the real files linked in, but for asset (a path
+    under data/), which make(path) writes in its place."""
+    data_dir = os.path.abspath(data_dir)
+    asset = os.path.normpath(asset)
+    for root, _dirs, files in os.walk(data_dir):
+        rel = os.path.relpath(root, data_dir)
+        os.makedirs(os.path.join(target, "data", rel), exist_ok=True)
+        for name in files:
+            path = os.path.normpath(os.path.join(rel, name))
+            if path != asset:
+                os.symlink(os.path.join(root, name), os.path.join(target, "data", path))
+    make(os.path.join(target, "data", asset))
+
+
 class ScratchRun:
     """A program in a scratch folder of its own, its standard output and error
     in stdout.txt and stderr.txt there, under timeout -k so that it cannot
