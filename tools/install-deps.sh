@@ -24,6 +24,8 @@ TEST_PACKAGES=(
 ARM_PACKAGES=(
   g++-arm-linux-gnueabi g++-arm-linux-gnueabihf qemu-user
 )
+# The ARM packages' tests in an empty root: unshare and mount.
+TEST_ARM_PACKAGES=(util-linux mount)
 # googletest: the sources the cross build compiles for Windows;
 # libsdl-image1.2-dev/libsdl-ttf2.0-dev (in RUN_PACKAGES): the headers of the
 # Windows stand-ins.
@@ -41,6 +43,8 @@ for set in "${@:-run}"; do
     *) echo "usage: $0 run|test|arm|windows..." >&2; exit 2 ;;
   esac
 done
+
+case " $* " in *" test "*" arm "* | *" arm "*" test "*) wanted+=("${TEST_ARM_PACKAGES[@]}") ;; esac
 
 missing=()
 for pkg in "${wanted[@]}"; do
