@@ -35,16 +35,30 @@ ASOUND_CONF = """pcm.!default {
 """
 
 
-def loud_samples(path):
-    try:
-        with open(path, "rb") as f:
-            raw = f.read()
-    except FileNotFoundError:
-        return 0
-    samples = array.array("h", raw[:len(raw) // 2 * 2])
-    if sys.byteorder != "little":
-        samples.byteswap()
-    return sum(1 for s in samples if abs(s) > 64)
+class SoundFile:
+    """The raw S16 samples ALSA's file output writes, read as they grow: the
+    null device behind it takes them as fast as the program mixes."""
+
+    def __init__(self, path):
+        self.path = path
+        self.offset = 0
+        self.loud = 0
+
+    def poll(self):
+        """How many samples other than silence have arrived so far."""
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(self.offset)
+                raw = f.read(1 << 20)
+        except FileNotFoundError:
+            return 0
+        raw = raw[:len(raw) // 2 * 2]
+        self.offset += len(raw)
+        samples = array.array("h", raw)
+        if sys.byteorder != "little":
+            samples.byteswap()
+        self.loud += sum(1 for s in samples if abs(s) > 64)
+        return self.loud
 
 
 def main():
@@ -65,15 +79,16 @@ def main():
                     "FW_EMPTY_ROOT_ASOUND": run.path("asound.conf")})
         run.start(program_command(args.game, default_signals="INT,TERM"), env, WAIT + 60)
         deadline = time.monotonic() + WAIT
+        samples = SoundFile(sound)
         loud = 0
         while run.running() and time.monotonic() < deadline:
-            loud = loud_samples(sound)
+            loud = samples.poll()
             if loud >= LOUD_SAMPLES or b"audio not initialized" in run.file("output.log"):
                 break
             time.sleep(0.2)
         if loud < LOUD_SAMPLES:
             failures.append("%d samples other than silence reached ALSA's file output (%d bytes), expected %d"
-                            % (loud, os.path.getsize(sound) if os.path.exists(sound) else 0, LOUD_SAMPLES))
+                            % (loud, samples.offset, LOUD_SAMPLES))
         if run.running():
             # timeout passes the signal on to the game.
             run.proc.send_signal(signal.SIGTERM)
