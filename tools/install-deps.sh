@@ -24,8 +24,9 @@ TEST_PACKAGES=(
 ARM_PACKAGES=(
   g++-arm-linux-gnueabi g++-arm-linux-gnueabihf qemu-user
 )
-# The ARM packages' tests in an empty root: unshare and mount.
-TEST_ARM_PACKAGES=(util-linux mount)
+# The ARM packages' tests: unshare and mount for the empty root, shellcheck
+# for run.sh.
+TEST_ARM_PACKAGES=(util-linux mount shellcheck)
 # googletest: the sources the cross build compiles for Windows;
 # libsdl-image1.2-dev/libsdl-ttf2.0-dev (in RUN_PACKAGES): the headers of the
 # Windows stand-ins.
