@@ -8,7 +8,8 @@
 #   tools/install-deps.sh windows  the test set plus the Windows cross build:
 #                                MinGW-w64, wine (32-bit, adds the i386
 #                                architecture), dpkg-source, zip
-#   tools/install-deps.sh test arm   several sets at once
+#   tools/install-deps.sh test arm   several sets at once; test and arm
+#                                together add what the ARM package tests need
 set -euo pipefail
 
 RUN_PACKAGES=(
