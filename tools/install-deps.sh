@@ -46,7 +46,7 @@ for set in "${@:-run}"; do
   esac
 done
 
-case " $* " in *" test "*" arm "* | *" arm "*" test "*) wanted+=("${TEST_ARM_PACKAGES[@]}") ;; esac
+case " $* " in *" test "*) case " $* " in *" arm "*) wanted+=("${TEST_ARM_PACKAGES[@]}") ;; esac ;; esac
 
 missing=()
 for pkg in "${wanted[@]}"; do

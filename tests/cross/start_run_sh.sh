@@ -26,11 +26,11 @@ if [ $# -lt 3 ]; then
 fi
 
 # The empty root's mounts live in a mount namespace of this process alone,
-# so they end with it; without root, a user namespace gives the rights.
+# so they end with it.
+source "$(dirname "$0")/empty_root_ns.sh"
 if [ "$2" = empty-root ] && [ -z "${FW_IN_EMPTY_ROOT_NS:-}" ]; then
-  ns=(unshare --mount)
-  [ "$(id -u)" -eq 0 ] || ns=(unshare --map-root-user --mount)
-  FW_IN_EMPTY_ROOT_NS=1 exec "${ns[@]}" bash "$0" "$@"
+  empty_root_ns || { echo "$0: no mount namespace: $why" >&2; exit 1; }
+  FW_IN_EMPTY_ROOT_NS=1 exec $ns bash "$0" "$@"
 fi
 unset FW_IN_EMPTY_ROOT_NS
 
@@ -92,7 +92,7 @@ if [ "$how" = empty-root ]; then
       mount --bind "$1" "$root$1"
   }
   rbind() { mkdir -p "$root$1" && mount --rbind "$1" "$root$1"; }
-  mkdir -p "$root" || exit 1
+  mkdir -p "$root" && private_tmpfs "$root" || exit 1
   : > "$root/qemu-arm-static" && mount --bind "$FW_QEMU_STATIC" "$root/qemu-arm-static" || exit 1
   rbind /dev && rbind /proc && bind "$pkg" && bind "$work" || exit 1
   if [ -d /tmp/.X11-unix ]; then bind /tmp/.X11-unix || exit 1; fi
