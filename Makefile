@@ -46,7 +46,7 @@ WINEPREFIX_DIR = $(abspath $(WIN_BUILD))/wine
 
 .PHONY: run test bench build-run check-display deps-run deps-test deps-windows
 .PHONY: package package-windows test-windows windows-libs windows-build host-tools
-.PHONY: package-arm test-arm deps-arm deps-test-arm
+.PHONY: package-arm test-arm deps-arm deps-test-arm qemu-static
 
 deps-run:
 	@bash tools/install-deps.sh run
@@ -115,11 +115,17 @@ package-arm: deps-arm
 
 package: package-arm
 
-# The suite under qemu, then the packaged programs through their own loader
+# Debian's static qemu-arm, unpacked once into the build tree (never
+# installed), for the packages' tests in an empty root.
+QEMU_STATIC = $(abspath $(CROSS))/qemu-static/qemu-arm-static
+qemu-static:
+	bash tools/qemu-static.sh $(dir $(QEMU_STATIC))
+
+# The suite under qemu, then the packaged programs through their own run.sh
 # (in the same ctest run, as tests of the cross build).
-test-arm-%:
+test-arm-%: qemu-static
 	@$(MAKE) --no-print-directory package-$* \
-	  ARM_CMAKE_FLAGS="-DBUILD_TESTING=ON -DFW_PACKAGE_DIR=$(abspath $(DIST))/game-$(FLAVOUR_$*)-$*"
+	  ARM_CMAKE_FLAGS="-DBUILD_TESTING=ON -DFW_PACKAGE_DIR=$(abspath $(DIST))/game-$(FLAVOUR_$*)-$* -DFW_QEMU_STATIC=$(QEMU_STATIC)"
 	cmake --build $(CROSS)/$* -j $(JOBS)
 	ctest --test-dir $(CROSS)/$* -j $(JOBS) --output-on-failure
 

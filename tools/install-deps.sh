@@ -8,7 +8,8 @@
 #   tools/install-deps.sh windows  the test set plus the Windows cross build:
 #                                MinGW-w64, wine (32-bit, adds the i386
 #                                architecture), dpkg-source, zip
-#   tools/install-deps.sh test arm   several sets at once
+#   tools/install-deps.sh test arm   several sets at once; test and arm
+#                                together add what the ARM package tests need
 set -euo pipefail
 
 RUN_PACKAGES=(
@@ -24,6 +25,9 @@ TEST_PACKAGES=(
 ARM_PACKAGES=(
   g++-arm-linux-gnueabi g++-arm-linux-gnueabihf qemu-user
 )
+# The ARM packages' tests: unshare and mount for the empty root, shellcheck
+# for run.sh.
+TEST_ARM_PACKAGES=(util-linux mount shellcheck)
 # googletest: the sources the cross build compiles for Windows;
 # libsdl-image1.2-dev/libsdl-ttf2.0-dev (in RUN_PACKAGES): the headers of the
 # Windows stand-ins.
@@ -41,6 +45,8 @@ for set in "${@:-run}"; do
     *) echo "usage: $0 run|test|arm|windows..." >&2; exit 2 ;;
   esac
 done
+
+case " $* " in *" test "*) case " $* " in *" arm "*) wanted+=("${TEST_ARM_PACKAGES[@]}") ;; esac ;; esac
 
 missing=()
 for pkg in "${wanted[@]}"; do

@@ -3,7 +3,8 @@
 # on an ARM Linux that has none of its libraries:
 #   tools/package-arm.sh armel|armhf BUILD_DIR SYSROOT DIST_DIR
 # Makes DIST_DIR/game-<flavour>-<arch>/ (the program, data/, lib/ with the
-# dynamic loader and every library, run.sh, licences/) and its .tar.gz.
+# dynamic loader and every library, alsa/ with the sound library's
+# configuration, run.sh, licences/) and its .tar.gz.
 set -euo pipefail
 
 usage() { echo "usage: $0 armel|armhf BUILD_DIR SYSROOT DIST_DIR" >&2; exit 2; }
@@ -81,6 +82,24 @@ for path in "${paths[@]}"; do
     { echo "no package of the sysroot owns $path" >&2; exit 1; }
   for list in $owners; do debs[$(basename "$list" .list)]=1; done
 done
+# libasound reads its configuration (what "default" and the other PCM names
+# mean, and where the system's own settings are) from data files of its own
+# version; the device's may be another version's or none at all. The package
+# brings the bundled library's, which still load /etc/asound.conf and
+# ~/.asoundrc.
+if [ -n "${seen[libasound.so.2]:-}" ]; then
+  alsa_list=$sysroot/.files/libasound2-data.list
+  [ -f "$alsa_list" ] || { echo "no libasound2-data in the sysroot for the bundled libasound" >&2; exit 1; }
+  while read -r f; do
+    case "$f" in ./usr/share/alsa/?*) ;; *) continue ;; esac
+    [ -f "$sysroot/$f" ] || continue
+    rel=${f#./usr/share/alsa/}
+    mkdir -p "$pkg/alsa/$(dirname "$rel")"
+    cp "$sysroot/$f" "$pkg/alsa/$rel"
+  done < "$alsa_list"
+  [ -f "$pkg/alsa/alsa.conf" ] || { echo "libasound2-data brought no alsa.conf" >&2; exit 1; }
+  debs[libasound2-data]=1
+fi
 for deb in "${!debs[@]}"; do
   copyright=$sysroot/usr/share/doc/$deb/copyright
   [ -f "$copyright" ] || { echo "no licence text for $deb" >&2; exit 1; }
@@ -88,15 +107,32 @@ for deb in "${!debs[@]}"; do
 done
 cp "$build/run/data/font/LICENSE" "$pkg/licences/fonts-liberation.copyright"
 
-cat > "$pkg/run.sh" <<EOF
+# run.sh follows the links that lead to it one by one, as a handheld's
+# busybox may have no readlink -f, and keeps to POSIX sh.
+sed -e "s/@PROGRAM@/$program/g" -e "s/@LOADER@/$loader/g" > "$pkg/run.sh" <<'EOF'
 #!/bin/sh
-# Starts $program from this folder with the loader and libraries in lib/,
-# whatever the system has. Started through the loader, the program's own name
-# is the loader's, so the X11 window class is set to the program's.
-cd "\$(dirname "\$0")" || exit 1
-SDL_VIDEO_X11_WMCLASS=\${SDL_VIDEO_X11_WMCLASS:-$program}
-export SDL_VIDEO_X11_WMCLASS
-exec ./lib/$loader --library-path ./lib ./$program "\$@"
+# Starts @PROGRAM@ from this folder, also through a link or from another
+# folder, with the loader and libraries in lib/ and the sound library's
+# configuration in alsa/, whatever the system has. Through the loader the
+# program's name is the loader's, so the window class is set to the program's.
+self=$0
+while [ -L "$self" ]; do
+  target=$(readlink "$self") || exit 1
+  case $target in
+    /*) self=$target ;;
+    *) self=$(dirname "$self")/$target ;;
+  esac
+done
+cd -P "$(dirname "$self")" || exit 1
+SDL_VIDEO_X11_WMCLASS=${SDL_VIDEO_X11_WMCLASS:-@PROGRAM@}
+# libasound splits its list of configuration files at spaces and colons, so
+# the first is named from here; the folder it reads the rest from may hold
+# any. It finds its own hooks by the name it was loaded by, which must be
+# absolute.
+ALSA_CONFIG_PATH=alsa/alsa.conf
+ALSA_CONFIG_DIR=$PWD/alsa
+export SDL_VIDEO_X11_WMCLASS ALSA_CONFIG_PATH ALSA_CONFIG_DIR
+exec ./lib/@LOADER@ --library-path "$PWD/lib" ./@PROGRAM@ "$@"
 EOF
 chmod +x "$pkg/run.sh"
 
