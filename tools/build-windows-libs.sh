@@ -9,7 +9,8 @@
 # Result: OUT/prefix (bin/*.dll, lib/, include/, share/licenses/). A second run
 # with the same script, compiler and source package versions does nothing;
 # the versions are those of the private source lists, fetched on the first
-# run (FW_APT_UPDATE=1 fetches them again).
+# run (FW_APT_UPDATE=1 fetches them again; a fetch that fails does so once by
+# itself).
 #
 # The sources come through apt-get with a private configuration (its own
 # sources list, state and cache under OUT/apt): the host's apt configuration
@@ -49,20 +50,51 @@ APT_OPTS=(-o Dir::State="$A" -o Dir::State::Lists="$A/lists" -o Dir::State::stat
   -o Dir::Etc::SourceParts="$A/sources.list.d")
 APT=(apt-get -q "${APT_OPTS[@]}" -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
 
+# apt-get's output goes to a log, shown when it fails. A failed look-up or
+# fetch (lists left by an interrupted update, or gone stale: a version the
+# archive no longer has) fetches the lists again once and tries again.
+APT_LOG=$OUT/apt.log
+RETRY_HINT="Check that this machine reaches the archive of /etc/apt/sources.list or /etc/apt/sources.list.d/
+(the deb-src entries in $A are made from its deb entries), then run this again."
+updated=
+update_lists() {
+  updated=1
+  echo "Fetching the source package lists (apt-get's output in $APT_LOG)"
+  if ! "${APT[@]}" update --error-on=any >"$APT_LOG" 2>&1; then
+    cat "$APT_LOG" >&2
+    printf 'The source package lists could not be fetched.\n%s\n' "$RETRY_HINT" >&2
+    exit 1
+  fi
+}
+
 # Which source versions are wanted now: part of the inputs that decide a rebuild.
-if [ -z "$(ls "$A/lists" | grep -i sources || true)" ] || [ -n "${FW_APT_UPDATE:-}" ]; then
-  "${APT[@]}" update >/dev/null
-fi
-versions=""
 declare -A VERSION
-for p in "${PACKAGES[@]}"; do
-  v=$(apt-cache "${APT_OPTS[@]}" showsrc "$p" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
-  [ -n "$v" ] || { echo "no source package $p" >&2; exit 1; }
-  VERSION[$p]=$v
-  versions+="$p=$v "
-done
-inputs="$(sha256sum "$0" | cut -d' ' -f1) $($HOST-gcc --version | head -1) $versions"
-if [ -f "$PREFIX/.inputs" ] && [ "$(cat "$PREFIX/.inputs")" = "$inputs" ]; then
+resolve_versions() {
+  local p v
+  versions=""
+  for p in "${PACKAGES[@]}"; do
+    v=$(apt-cache "${APT_OPTS[@]}" showsrc "$p" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
+    [ -n "$v" ] || { missing_source=$p; return 1; }
+    VERSION[$p]=$v
+    versions+="$p=$v "
+  done
+}
+no_source() {
+  printf 'No source package %s in the lists, also after fetching them again.\n%s\n' "$missing_source" "$RETRY_HINT" >&2
+  exit 1
+}
+
+if [ -z "$(ls "$A/lists" | grep -i sources || true)" ] || [ -n "${FW_APT_UPDATE:-}" ]; then
+  update_lists
+fi
+if ! resolve_versions; then
+  [ -z "$updated" ] || no_source
+  update_lists
+  resolve_versions || no_source
+fi
+script_sum=$(sha256sum "$0" | cut -d' ' -f1)
+inputs() { echo "$script_sum $($HOST-gcc --version | head -1) $versions"; }
+if [ -f "$PREFIX/.inputs" ] && [ "$(cat "$PREFIX/.inputs")" = "$(inputs)" ]; then
   echo "Windows libraries in $PREFIX are up to date"
   exit 0
 fi
@@ -70,14 +102,31 @@ fi
 rm -rf "$SRC" "$PREFIX"
 mkdir -p "$SRC/dl" "$PREFIX"
 cd "$SRC/dl"
-for p in "${PACKAGES[@]}"; do
-  # libmad's Debian diff is missing from the archive; its original tarball is enough.
-  # The version the stamp records, not whichever apt would pick.
-  "${APT[@]}" source --download-only "$p=${VERSION[$p]}" >/dev/null 2>"$SRC/dl/$p.err" || {
-    if [ "$p" = libmad ] && ls libmad_*.orig.tar.gz >/dev/null 2>&1; then :; else
-      cat "$SRC/dl/$p.err" >&2; exit 1; fi
-  }
-done
+# The versions the stamp records, not whichever apt would pick. libmad's
+# Debian diff is missing from the archive; its original tarball is enough.
+fetch_sources() {
+  local p
+  for p in "${PACKAGES[@]}"; do
+    if ! "${APT[@]}" source --download-only "$p=${VERSION[$p]}" >"$SRC/dl/$p.err" 2>&1; then
+      if [ "$p" = libmad ] && ls libmad_*.orig.tar.gz >/dev/null 2>&1; then continue; fi
+      failed_source=$p
+      return 1
+    fi
+  done
+}
+not_fetched() {
+  cat "$SRC/dl/$failed_source.err" >&2
+  printf 'Could not fetch the source package %s %s, also on freshly fetched lists.\n%s\n' \
+    "$failed_source" "${VERSION[$failed_source]}" "$RETRY_HINT" >&2
+  exit 1
+}
+if ! fetch_sources; then
+  [ -z "$updated" ] || not_fetched
+  echo "Fetching $failed_source ${VERSION[$failed_source]} failed; fetching the lists again"
+  update_lists
+  resolve_versions || no_source
+  fetch_sources || not_fetched
+fi
 
 unpack() {  # unpack <source package> <folder name>
   local dsc
@@ -161,5 +210,5 @@ cmake -S /usr/src/googletest -B "$SRC/gtest" -DCMAKE_SYSTEM_NAME=Windows \
 cmake --build "$SRC/gtest" -j "$JOBS" >>"$SRC/gtest.log" 2>&1
 cmake --install "$SRC/gtest" >>"$SRC/gtest.log" 2>&1
 
-echo "$inputs" > "$PREFIX/.inputs"
+inputs > "$PREFIX/.inputs"
 ls "$PREFIX/bin"/*.dll

@@ -106,5 +106,6 @@ done
 logged "${as_root[@]}" apt-get "${apt_opts[@]}" update
 logged "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
   apt-get "${apt_opts[@]}" install -y --no-install-recommends "${missing[@]}"
-summary=$(grep -E '^[0-9]+ upgraded, [0-9]+ newly installed' "$log" | tail -n 1 || true)
-echo "Installed ${#missing[@]} packages and what they need${summary:+ ($summary)}"
+# apt's own count, dependencies included.
+counts=$(sed -n 's/^\([0-9]*\) upgraded, \([0-9]*\) newly installed.*/\2 new packages, \1 upgraded/p' "$log" | tail -n 1)
+echo "Installed${counts:+: $counts}"
