@@ -57,9 +57,12 @@ APT_LOG=$OUT/apt.log
 RETRY_HINT="Check that this machine reaches the archive of /etc/apt/sources.list or /etc/apt/sources.list.d/
 (the deb-src entries in $A are made from its deb entries), then run this again."
 updated=
+# The lists are fetched whole: apt keeps a list it finds in place while the
+# archive's release file is unchanged, however incomplete.
 update_lists() {
   updated=1
   echo "Fetching the source package lists (apt-get's output in $APT_LOG)"
+  find "$A/lists" -mindepth 1 -maxdepth 1 ! -name partial -exec rm -rf {} +
   if ! "${APT[@]}" update --error-on=any >"$APT_LOG" 2>&1; then
     cat "$APT_LOG" >&2
     printf 'The source package lists could not be fetched.\n%s\n' "$RETRY_HINT" >&2
