@@ -96,8 +96,9 @@ if ! resolve_versions; then
   resolve_versions || no_source
 fi
 script_sum=$(sha256sum "$0" | cut -d' ' -f1)
-inputs() { echo "$script_sum $($HOST-gcc --version | head -1) $versions"; }
-if [ -f "$PREFIX/.inputs" ] && [ "$(cat "$PREFIX/.inputs")" = "$(inputs)" ]; then
+set_inputs() { inputs="$script_sum $($HOST-gcc --version | head -1) $versions"; }
+set_inputs
+if [ -f "$PREFIX/.inputs" ] && [ "$(cat "$PREFIX/.inputs")" = "$inputs" ]; then
   echo "Windows libraries in $PREFIX are up to date"
   exit 0
 fi
@@ -128,6 +129,7 @@ if ! fetch_sources; then
   echo "Fetching $failed_source ${VERSION[$failed_source]} failed; fetching the lists again"
   update_lists
   resolve_versions || no_source
+  set_inputs
   fetch_sources || not_fetched
 fi
 
@@ -213,5 +215,5 @@ cmake -S /usr/src/googletest -B "$SRC/gtest" -DCMAKE_SYSTEM_NAME=Windows \
 cmake --build "$SRC/gtest" -j "$JOBS" >>"$SRC/gtest.log" 2>&1
 cmake --install "$SRC/gtest" >>"$SRC/gtest.log" 2>&1
 
-inputs > "$PREFIX/.inputs"
+echo "$inputs" > "$PREFIX/.inputs"
 ls "$PREFIX/bin"/*.dll
