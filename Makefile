@@ -117,7 +117,7 @@ deps-arm:
 	@bash tools/install-deps.sh arm
 
 deps-test-arm:
-	@bash tools/install-deps.sh test arm qemu
+	@bash tools/install-deps.sh test arm test-arm
 
 host-tools: deps-run
 	cmake -S . -B $(HOST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(EXTRA_CMAKE_FLAGS)
@@ -175,7 +175,7 @@ package-windows: windows-build
 # first program that needs it, so an X server per test would leave the later
 # tests with a desktop on a server already gone. wine's server ends with it.
 test-windows: package-windows
-	@bash tools/install-deps.sh test windows wine
+	@bash tools/install-deps.sh test windows test-windows
 	cmake --build $(HOST_BUILD) -j $(JOBS) --target ttf_sizes
 	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE_FLAGS) $(WIN_TEST_CMAKE_FLAGS)
 	cmake --build $(WIN_BUILD) -j $(JOBS)

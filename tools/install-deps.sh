@@ -6,14 +6,14 @@
 #                                  make bench)
 #   tools/install-deps.sh arm      the ARM packages: cross compilers (the ARM
 #                                  libraries go into a private sysroot)
-#   tools/install-deps.sh qemu     running ARM programs: qemu-user
+#   tools/install-deps.sh test-arm  running the ARM builds' suite: qemu-user
 #   tools/install-deps.sh windows  the Windows package: MinGW-w64 and what
 #                                  building Debian's sources for it takes
-#   tools/install-deps.sh wine     running the Windows build's suite: wine
-#                                  (32-bit: adds the i386 architecture) and
-#                                  GoogleTest's sources
+#   tools/install-deps.sh test-windows  running the Windows build's suite:
+#                                  wine (32-bit: adds the i386 architecture)
+#                                  and GoogleTest's sources
 #   tools/install-deps.sh xvfb     a virtual X display: xvfb-run
-#   tools/install-deps.sh test arm qemu   several sets at once
+#   tools/install-deps.sh test arm test-arm   several sets at once
 # apt-get's and dpkg's output goes to a log (FW_DEPS_LOG, default
 # build/install-deps.log), printed whole when an install fails.
 set -euo pipefail
@@ -30,12 +30,12 @@ TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick sox python3 valgrind procps
 )
-# binutils: strings, which the packager reads libSDL's names of the
-# libraries it opens at run time with.
+# binutils: strings, with which the packager finds the libraries libSDL
+# opens by name at run time.
 ARM_PACKAGES=(
   g++-arm-linux-gnueabi g++-arm-linux-gnueabihf binutils
 )
-QEMU_PACKAGES=(qemu-user)
+TEST_ARM_PACKAGES=(qemu-user)
 # dpkg-dev: apt-get source and dpkg-source; patch: SDL's Debian patch taken
 # back; libsdl-image1.2-dev/libsdl-ttf2.0-dev (run set): the headers of the
 # Windows stand-ins.
@@ -43,7 +43,7 @@ WINDOWS_PACKAGES=(
   g++-mingw-w64-i686 dpkg-dev patch zip
 )
 # googletest: the sources the Windows suite compiles GoogleTest from.
-WINE_PACKAGES=(wine wine32:i386 googletest)
+TEST_WINDOWS_PACKAGES=(wine wine32:i386 googletest)
 XVFB_PACKAGES=(xvfb xauth)
 
 wanted=("${RUN_PACKAGES[@]}")
@@ -52,11 +52,11 @@ for set in "${@:-run}"; do
     run) ;;
     test) wanted+=("${TEST_PACKAGES[@]}") ;;
     arm) wanted+=("${ARM_PACKAGES[@]}") ;;
-    qemu) wanted+=("${QEMU_PACKAGES[@]}") ;;
+    test-arm) wanted+=("${TEST_ARM_PACKAGES[@]}") ;;
     windows) wanted+=("${WINDOWS_PACKAGES[@]}") ;;
-    wine) wanted+=("${WINE_PACKAGES[@]}") ;;
+    test-windows) wanted+=("${TEST_WINDOWS_PACKAGES[@]}") ;;
     xvfb) wanted+=("${XVFB_PACKAGES[@]}") ;;
-    *) echo "usage: $0 run|test|arm|qemu|windows|wine|xvfb..." >&2; exit 2 ;;
+    *) echo "usage: $0 run|test|arm|test-arm|windows|test-windows|xvfb..." >&2; exit 2 ;;
   esac
 done
 
