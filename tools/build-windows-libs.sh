@@ -10,7 +10,8 @@
 # with the same script, compiler and source package versions does nothing;
 # the versions are those of the private source lists, fetched on the first
 # run (FW_APT_UPDATE=1 fetches them again; a fetch that fails does so once by
-# itself).
+# itself). FW_SOURCES_ONLY=1 stops once the sources are fetched, with no
+# prefix left in OUT.
 #
 # The sources come through apt-get with a private configuration (its own
 # sources list, state and cache under OUT/apt): the host's apt configuration
@@ -131,6 +132,10 @@ if ! fetch_sources; then
   resolve_versions || no_source
   set_inputs
   fetch_sources || not_fetched
+fi
+if [ -n "${FW_SOURCES_ONLY:-}" ]; then
+  echo "The sources of ${PACKAGES[*]} are in $SRC/dl"
+  exit 0
 fi
 
 unpack() {  # unpack <source package> <folder name>
