@@ -42,7 +42,9 @@ HOST_TTF_SIZES = $(abspath $(HOST_BUILD))/tools/ttf_sizes
 WIN_LIBS ?= build-windows-libs
 WIN_BUILD ?= build-windows
 WIN_PACKAGE ?= dist/game-windows-win32
-WIN_CMAKE_FLAGS = -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw32.cmake \
+# CMake takes the toolchain file on a build folder's first configure only and
+# warns that it is unused when it is given again.
+WIN_CMAKE_FLAGS = $(if $(wildcard $(WIN_BUILD)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw32.cmake) \
   -DFW_FLAVOURS=windows -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_WINDOWS_LIBS=$(abspath $(WIN_LIBS))/prefix \
   -DFW_HOST_MKASSETS=$(HOST_MKASSETS)
 # The suite's own: the package it tests and the native SDL_ttf's measurements.
