@@ -7,6 +7,7 @@
 #   tools/install-deps.sh arm      the ARM packages: cross compilers (the ARM
 #                                  libraries go into a private sysroot)
 #   tools/install-deps.sh test-arm  running the ARM builds' suite: qemu-user
+#                                  (and what an empty root for a package takes)
 #   tools/install-deps.sh windows  the Windows package: MinGW-w64 and what
 #                                  building Debian's sources for it takes
 #   tools/install-deps.sh test-windows  running the Windows build's suite:
@@ -35,7 +36,9 @@ TEST_PACKAGES=(
 ARM_PACKAGES=(
   g++-arm-linux-gnueabi g++-arm-linux-gnueabihf binutils
 )
-TEST_ARM_PACKAGES=(qemu-user)
+# util-linux, mount: unshare and mount, for the ARM packages' tests in an
+# empty root.
+TEST_ARM_PACKAGES=(qemu-user util-linux mount)
 # dpkg-dev: apt-get source and dpkg-source; patch: SDL's Debian patch taken
 # back; libsdl-image1.2-dev/libsdl-ttf2.0-dev (run set): the headers of the
 # Windows stand-ins.
