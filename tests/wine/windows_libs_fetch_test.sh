@@ -39,9 +39,10 @@ case "$case_" in
   stale) edit "$stale" ;;
   unreachable)
     edit "$stale"
-    # Every download through a proxy on a closed port of this machine.
-    printf 'Acquire::http::Proxy "http://127.0.0.1:9/";\nAcquire::https::Proxy "http://127.0.0.1:9/";\n' \
-      >"$scratch/apt.conf"
+    # Every download through a proxy on a closed port of this machine; the
+    # host's own settings, read after this file, are left out.
+    printf '%s\n' 'Acquire::http::Proxy "http://127.0.0.1:9/";' 'Acquire::https::Proxy "http://127.0.0.1:9/";' \
+      'Dir::Etc::parts "/nonexistent";' 'Dir::Etc::main "/dev/null";' >"$scratch/apt.conf"
     environment=(APT_CONFIG="$scratch/apt.conf")
     ;;
   *) fail "unknown case" ;;
