@@ -24,6 +24,10 @@ CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 CMAKE_FLAGS += $(EXTRA_CMAKE_FLAGS)
 
+# The Python test helpers leave no compiled files in the source tree (the
+# suite's commands pass -B too, for ctest run by hand).
+export PYTHONDONTWRITEBYTECODE = 1
+
 # What running the game needs: the program and its data/ folder.
 RUN_TARGETS = game-pandora assets
 
@@ -38,13 +42,17 @@ HOST_TTF_SIZES = $(abspath $(HOST_BUILD))/tools/ttf_sizes
 WIN_LIBS ?= build-windows-libs
 WIN_BUILD ?= build-windows
 WIN_PACKAGE ?= dist/game-windows-win32
-WIN_CMAKE_FLAGS = -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw32.cmake \
+# CMake takes the toolchain file on a build folder's first configure only and
+# warns that it is unused when it is given again.
+WIN_CMAKE_FLAGS = $(if $(wildcard $(WIN_BUILD)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw32.cmake) \
   -DFW_FLAVOURS=windows -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_WINDOWS_LIBS=$(abspath $(WIN_LIBS))/prefix \
-  -DFW_HOST_MKASSETS=$(HOST_MKASSETS) -DFW_HOST_TTF_SIZES=$(HOST_TTF_SIZES) \
+  -DFW_HOST_MKASSETS=$(HOST_MKASSETS)
+# The suite's own: the package it tests and the native SDL_ttf's measurements.
+WIN_TEST_CMAKE_FLAGS = -DBUILD_TESTING=ON -DFW_HOST_TTF_SIZES=$(HOST_TTF_SIZES) \
   -DFW_WINDOWS_PACKAGE=$(abspath $(WIN_PACKAGE))
 WINEPREFIX_DIR = $(abspath $(WIN_BUILD))/wine
 
-.PHONY: run test bench build-run check-display deps-run deps-test deps-windows
+.PHONY: run test bench build-run check-display run-deps check-x-server deps-run deps-test deps-windows
 .PHONY: package package-windows test-windows windows-libs windows-build host-tools
 .PHONY: package-arm test-arm deps-arm deps-test-arm qemu-static
 
@@ -54,18 +62,39 @@ deps-run:
 deps-test:
 	@bash tools/install-deps.sh test
 
-# Without a display SDL falls back on its text-mode driver and fills the
-# terminal; $(error) stops make with this one line.
+# make run needs an X display, unless SDL_VIDEODRIVER names another driver:
+# without one SDL falls back on its text-mode driver and fills the terminal.
+# Each check stops make with one line ($(error)): the first before anything is
+# installed or built, the second (xdpyinfo is in the run set) before building.
+RUN_ON_X = $(if $(filter-out x11,$(SDL_VIDEODRIVER)),,x11)
+AS_ROOT = $(if $(filter 0,$(shell id -u)),,sudo)
+HAVE_XVFB_RUN = $(and $(shell command -v xvfb-run),$(shell command -v xauth))
+INSTALL_XVFB = 'bash tools/install-deps.sh xvfb && xvfb-run make run'$(if $(AS_ROOT), (it installs Xvfb through sudo))
+XVFB_HINT = $(if $(HAVE_XVFB_RUN),'xvfb-run make run',$(INSTALL_XVFB))
+NO_DISPLAY = The game needs an X display and DISPLAY is not set: run it in a desktop session, \
+  or on a virtual display: $(XVFB_HINT)
+NO_X_SERVER = Cannot open the X display '$(DISPLAY)': no X server answers there (a stale DISPLAY, \
+  or a session that has ended)
+
 check-display:
-	$(if $(DISPLAY)$(SDL_VIDEODRIVER),,$(error The game needs an X display: run it in a desktop session, or as 'xvfb-run make run'))
+	$(if $(RUN_ON_X),$(if $(DISPLAY),,$(error $(NO_DISPLAY))))
+
+run-deps: check-display
+	@bash tools/install-deps.sh run
+
+# A DISPLAY that no server answers (a stale variable, a closed session).
+check-x-server: run-deps
+	$(if $(RUN_ON_X),$(if $(shell xdpyinfo >/dev/null 2>&1 && echo ok),,$(error $(NO_X_SERVER))))
 
 build-run: deps-run
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 
-run: check-display
+# On X, SDL's X11 driver only: should the server go away after the check,
+# SDL fails instead of falling back on the text-mode driver.
+run: check-x-server
 	@$(MAKE) --no-print-directory build-run
-	cd $(BUILD)/run && ./game-pandora
+	cd $(BUILD)/run && $(if $(RUN_ON_X),SDL_VIDEODRIVER=x11 )./game-pandora
 
 test: deps-test
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DBUILD_TESTING=ON
@@ -90,11 +119,11 @@ deps-arm:
 	@bash tools/install-deps.sh arm
 
 deps-test-arm:
-	@bash tools/install-deps.sh test arm
+	@bash tools/install-deps.sh test arm test-arm
 
-host-tools:
+host-tools: deps-run
 	cmake -S . -B $(HOST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(EXTRA_CMAKE_FLAGS)
-	cmake --build $(HOST_BUILD) -j $(JOBS) --target mkassets ttf_sizes
+	cmake --build $(HOST_BUILD) -j $(JOBS) --target mkassets
 
 # sysroot-<arch>: the script reuses a sysroot whose package list is unchanged.
 sysroot-%:
@@ -156,7 +185,9 @@ package-windows: windows-build
 # The run has a HOME and TMPDIR of its own that must stay empty: nothing of
 # wine's or of a test's is left outside the project.
 test-windows: package-windows
-	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE_FLAGS) -DBUILD_TESTING=ON
+	@bash tools/install-deps.sh test windows test-windows
+	cmake --build $(HOST_BUILD) -j $(JOBS) --target ttf_sizes
+	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE_FLAGS) $(WIN_TEST_CMAKE_FLAGS)
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	export WINEPREFIX=$(WINEPREFIX_DIR); bash tests/support/confined.sh $(WIN_BUILD)/confined sh -c '\
 	  bash tools/wine-prefix.sh "$$WINEPREFIX" || exit; \

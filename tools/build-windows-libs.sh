@@ -9,7 +9,9 @@
 # Result: OUT/prefix (bin/*.dll, lib/, include/, share/licenses/). A second run
 # with the same script, compiler and source package versions does nothing;
 # the versions are those of the private source lists, fetched on the first
-# run (FW_APT_UPDATE=1 fetches them again).
+# run (FW_APT_UPDATE=1 fetches them again; a fetch that fails does so once by
+# itself). FW_SOURCES_ONLY=1 stops once the sources are fetched, with no
+# prefix left in OUT.
 #
 # The sources come through apt-get with a private configuration (its own
 # sources list, state and cache under OUT/apt): the host's apt configuration
@@ -49,19 +51,54 @@ APT_OPTS=(-o Dir::State="$A" -o Dir::State::Lists="$A/lists" -o Dir::State::stat
   -o Dir::Etc::SourceParts="$A/sources.list.d")
 APT=(apt-get -q "${APT_OPTS[@]}" -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
 
+# apt-get's output goes to a log, shown when it fails. A failed look-up or
+# fetch (lists left by an interrupted update, or gone stale: a version the
+# archive no longer has) fetches the lists again once and tries again.
+APT_LOG=$OUT/apt.log
+RETRY_HINT="Check that this machine reaches the archive of /etc/apt/sources.list or /etc/apt/sources.list.d/
+(the deb-src entries in $A are made from its deb entries), then run this again."
+updated=
+# The lists are fetched whole: apt keeps a list it finds in place while the
+# archive's release file is unchanged, however incomplete.
+update_lists() {
+  updated=1
+  echo "Fetching the source package lists (apt-get's output in $APT_LOG)"
+  find "$A/lists" -mindepth 1 -maxdepth 1 ! -name partial -exec rm -rf {} +
+  if ! "${APT[@]}" update --error-on=any >"$APT_LOG" 2>&1; then
+    cat "$APT_LOG" >&2
+    printf 'The source package lists could not be fetched.\n%s\n' "$RETRY_HINT" >&2
+    exit 1
+  fi
+}
+
 # Which source versions are wanted now: part of the inputs that decide a rebuild.
-if [ -z "$(ls "$A/lists" | grep -i sources || true)" ] || [ -n "${FW_APT_UPDATE:-}" ]; then
-  "${APT[@]}" update >/dev/null
-fi
-versions=""
 declare -A VERSION
-for p in "${PACKAGES[@]}"; do
-  v=$(apt-cache "${APT_OPTS[@]}" showsrc "$p" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
-  [ -n "$v" ] || { echo "no source package $p" >&2; exit 1; }
-  VERSION[$p]=$v
-  versions+="$p=$v "
-done
-inputs="$(sha256sum "$0" | cut -d' ' -f1) $($HOST-gcc --version | head -1) $versions"
+resolve_versions() {
+  local p v
+  versions=""
+  for p in "${PACKAGES[@]}"; do
+    v=$(apt-cache "${APT_OPTS[@]}" showsrc "$p" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
+    [ -n "$v" ] || { missing_source=$p; return 1; }
+    VERSION[$p]=$v
+    versions+="$p=$v "
+  done
+}
+no_source() {
+  printf 'No source package %s in the lists, also after fetching them again.\n%s\n' "$missing_source" "$RETRY_HINT" >&2
+  exit 1
+}
+
+if [ -z "$(ls "$A/lists" | grep -i sources || true)" ] || [ -n "${FW_APT_UPDATE:-}" ]; then
+  update_lists
+fi
+if ! resolve_versions; then
+  [ -z "$updated" ] || no_source
+  update_lists
+  resolve_versions || no_source
+fi
+script_sum=$(sha256sum "$0" | cut -d' ' -f1)
+set_inputs() { inputs="$script_sum $($HOST-gcc --version | head -1) $versions"; }
+set_inputs
 if [ -f "$PREFIX/.inputs" ] && [ "$(cat "$PREFIX/.inputs")" = "$inputs" ]; then
   echo "Windows libraries in $PREFIX are up to date"
   exit 0
@@ -70,14 +107,36 @@ fi
 rm -rf "$SRC" "$PREFIX"
 mkdir -p "$SRC/dl" "$PREFIX"
 cd "$SRC/dl"
-for p in "${PACKAGES[@]}"; do
-  # libmad's Debian diff is missing from the archive; its original tarball is enough.
-  # The version the stamp records, not whichever apt would pick.
-  "${APT[@]}" source --download-only "$p=${VERSION[$p]}" >/dev/null 2>"$SRC/dl/$p.err" || {
-    if [ "$p" = libmad ] && ls libmad_*.orig.tar.gz >/dev/null 2>&1; then :; else
-      cat "$SRC/dl/$p.err" >&2; exit 1; fi
-  }
-done
+# The versions the stamp records, not whichever apt would pick. libmad's
+# Debian diff is missing from the archive; its original tarball is enough.
+fetch_sources() {
+  local p
+  for p in "${PACKAGES[@]}"; do
+    if ! "${APT[@]}" source --download-only "$p=${VERSION[$p]}" >"$SRC/dl/$p.err" 2>&1; then
+      if [ "$p" = libmad ] && ls libmad_*.orig.tar.gz >/dev/null 2>&1; then continue; fi
+      failed_source=$p
+      return 1
+    fi
+  done
+}
+not_fetched() {
+  cat "$SRC/dl/$failed_source.err" >&2
+  printf 'Could not fetch the source package %s %s, also on freshly fetched lists.\n%s\n' \
+    "$failed_source" "${VERSION[$failed_source]}" "$RETRY_HINT" >&2
+  exit 1
+}
+if ! fetch_sources; then
+  [ -z "$updated" ] || not_fetched
+  echo "Fetching $failed_source ${VERSION[$failed_source]} failed; fetching the lists again"
+  update_lists
+  resolve_versions || no_source
+  set_inputs
+  fetch_sources || not_fetched
+fi
+if [ -n "${FW_SOURCES_ONLY:-}" ]; then
+  echo "The sources of ${PACKAGES[*]} are in $SRC/dl"
+  exit 0
+fi
 
 unpack() {  # unpack <source package> <folder name>
   local dsc

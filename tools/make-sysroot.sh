@@ -39,6 +39,8 @@ apt_opts=(
   -o "Dir::State=$state" -o "Dir::State::Lists=$state/lists"
   -o "Dir::State::status=$state/status" -o "Dir::Cache=$state/cache"
   -o Debug::NoLocking=1 -o APT::Get::List-Cleanup=0
+  # run as root, apt would download as _apt, who cannot write into this tree
+  -o APT::Sandbox::User=root
 )
 apt-get "${apt_opts[@]}" -qq update
 apt-get "${apt_opts[@]}" -qq -y --download-only --no-install-recommends install "${packages[@]}"
