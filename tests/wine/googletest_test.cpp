@@ -9,7 +9,9 @@
 
 // Every test sees the custom header; with thread support the library's
 // per-thread values would not match the tests' build of the same headers.
-static_assert(!GTEST_IS_THREADSAFE, "tests/wine/googletest/include is not ahead of GoogleTest's own headers");
+#if GTEST_IS_THREADSAFE
+#error "tests/wine/googletest/include is not ahead of GoogleTest's own headers"
+#endif
 
 namespace {
 
