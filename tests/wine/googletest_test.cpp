@@ -5,6 +5,7 @@
 // After windows.h, which it needs.
 #include <tlhelp32.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 // Every test sees the custom header; with thread support the library's
@@ -33,10 +34,7 @@ int ThreadsOfThisProcess() {
 // its tests passed; the thread-safe build starts one at the first trace.
 TEST(WindowsGoogleTest, ATraceStartsNoThreadOfItsOwn) {
   ASSERT_EQ(ThreadsOfThisProcess(), 1);
-  {
-    SCOPED_TRACE("the first trace of the program");
-    EXPECT_TRUE(true);
-  }
+  { SCOPED_TRACE("the first trace of the program"); }
   EXPECT_EQ(ThreadsOfThisProcess(), 1);
 }
 
