@@ -2,7 +2,8 @@
 # Cross-builds the libraries the Windows program loads, for i686-w64-mingw32,
 # from Debian's source packages: SDL 1.2 (SDL.dll), SDL_mixer 1.2 with MP3
 # through libmad (SDL_mixer.dll, libmad linked in) and FreeType
-# (libfreetype-6.dll), plus GoogleTest for the cross-built suite.
+# (libfreetype-6.dll). GoogleTest for the cross-built suite is built by the
+# suite's own build (tests/wine/googletest).
 #
 #   tools/build-windows-libs.sh [OUT]     default: build-windows-libs
 #
@@ -30,8 +31,6 @@ PACKAGES=(libsdl1.2 libmad sdl-mixer1.2 freetype)
 
 command -v $HOST-gcc >/dev/null || { echo "$HOST-gcc is missing: tools/install-deps.sh windows" >&2; exit 1; }
 command -v dpkg-source >/dev/null || { echo "dpkg-source is missing: tools/install-deps.sh windows" >&2; exit 1; }
-# Without it the prefix would be stamped complete with no GoogleTest in it.
-[ -d /usr/src/googletest ] || { echo "/usr/src/googletest is missing (Debian's googletest): tools/install-deps.sh windows" >&2; exit 1; }
 
 # --- private apt -------------------------------------------------------------
 mkdir -p "$A/lists/partial" "$A/cache/archives/partial" "$A/sources.list.d"
@@ -208,17 +207,6 @@ cd "$SRC/freetype"
 make -j"$JOBS" >>"$SRC/freetype.log" 2>&1
 make install >>"$SRC/freetype.log" 2>&1
 licence FreeType LICENSE.TXT docs/FTL.TXT debian/copyright
-
-# --- GoogleTest for the cross-built suite (Debian's googletest sources) ----------
-echo "GoogleTest"
-# The POSIX thread model, as the project's toolchain file: GoogleTest
-# needs std::mutex.
-cmake -S /usr/src/googletest -B "$SRC/gtest" -DCMAKE_SYSTEM_NAME=Windows \
-  -DCMAKE_C_COMPILER=$HOST-gcc-posix -DCMAKE_CXX_COMPILER=$HOST-g++-posix \
-  -DCMAKE_CXX_FLAGS="-msse2 -mfpmath=sse" -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -DCMAKE_INSTALL_PREFIX="$PREFIX" >"$SRC/gtest.log" 2>&1
-cmake --build "$SRC/gtest" -j "$JOBS" >>"$SRC/gtest.log" 2>&1
-cmake --install "$SRC/gtest" >>"$SRC/gtest.log" 2>&1
 
 echo "$inputs" > "$PREFIX/.inputs"
 ls "$PREFIX/bin"/*.dll

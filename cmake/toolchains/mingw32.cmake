@@ -6,8 +6,8 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(FW_MINGW_TRIPLET i686-w64-mingw32)
-# The POSIX thread model: the suite's GoogleTest needs std::mutex and
-# std::thread, which the win32 model's libstdc++ lacks.
+# The POSIX thread model: the suite's helpers need std::thread, which the
+# win32 model's libstdc++ lacks.
 set(CMAKE_C_COMPILER ${FW_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${FW_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${FW_MINGW_TRIPLET}-windres)
