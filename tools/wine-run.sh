@@ -22,6 +22,24 @@ while [ "${1:-}" = --path ]; do
   shift 2
 done
 [ "${1:-}" = -- ] && shift
+# Debian's wineserver starts with -p0: it ends the moment its last program
+# does, and a program starting just then (the next test of a parallel run)
+# is cut off ("recvmsg: Connection reset by peer"). A server that outlives
+# its programs by a few seconds serves the whole run and then ends by
+# itself. The first program of a server also starts wine's own services,
+# which live as long as the server and keep that program's output open: a
+# test whose wine started them would wait for the server's end. So the one
+# run that starts the server (status 2: one is running already) starts them
+# too, with nothing of the caller's, while the others wait at the lock.
+exec 9>"$WINEPREFIX/.fw-server-lock"
+flock 9
+if wineserver -p10 </dev/null >/dev/null 2>&1 9>&-; then
+  wineboot </dev/null >/dev/null 2>&1 9>&-
+else
+  status=$?
+  [ $status -eq 2 ] || { echo "$0: wineserver -p10 failed with status $status" >&2; exit $status; }
+fi
+exec 9>&-
 if [ ${#paths[@]} -gt 0 ]; then
   joined=$(IFS=';'; echo "${paths[*]}")
   export WINEPATH="$joined${WINEPATH:+;$WINEPATH}"

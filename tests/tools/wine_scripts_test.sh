@@ -35,7 +35,14 @@ ln -s "$HOME" "$WINEPREFIX/drive_c/users/me/Documents"
 echo reg > "$WINEPREFIX/system.reg"
 SH
 printf '#!/bin/sh\necho "wine $WINEPREFIX $TMPDIR $WINEDLLOVERRIDES $*" >> "$STAND_IN_LOG"\n' > "$bin/wine"
-printf '#!/bin/sh\necho "wineserver $*" >> "$STAND_IN_LOG"\n' > "$bin/wineserver"
+# The server: the first -p starts it (status 0), later ones find it running
+# (status 2), as the real one does.
+cat > "$bin/wineserver" <<'SH'
+#!/bin/sh
+echo "wineserver $WINEPREFIX $TMPDIR $WINEDLLOVERRIDES $*" >> "$STAND_IN_LOG"
+case $1 in -p*) [ -e "$STAND_IN_LOG.server" ] && exit 2; touch "$STAND_IN_LOG.server" ;; esac
+exit 0
+SH
 chmod +x "$bin"/*
 
 run() {  # run DIR [ENV...]: the script on DIR; sets status, out, log
@@ -118,21 +125,26 @@ run "$work/empty"
 [ "$(listing "$work/empty")" = "$before" ] || fail "the ready prefix changed"
 
 # wine-run.sh: unset, missing, not ready, then the ready prefix.
-for case in run-unset run-missing run-half-made run-ready; do
+for case in run-unset run-missing run-half-made run-ready run-ready-again; do
   unset prefix
   case $case in
     run-missing) prefix=$work/nowhere ;;
     run-half-made) prefix=$work/unready; mkdir -p "$prefix"; touch "$prefix/.fw-wine-prefix" ;;
-    run-ready) prefix=$work/empty ;;
+    run-ready*) prefix=$work/empty ;;
   esac
   : > "$work/log"
   out=$(env -u WINEPREFIX PATH="$bin:$PATH" STAND_IN_LOG="$work/log" ${prefix:+"WINEPREFIX=$prefix"} \
     bash "$tools/wine-run.sh" prog.exe 2>&1)
   status=$?
   log=$(cat "$work/log")
-  if [ $case = run-ready ]; then
+  if [[ $case == run-ready* ]]; then
     [ $status -eq 0 ] || fail "status $status: $out"
-    [ "$log" = "wine $boot_env prog.exe" ] || fail "wine not run as wineboot was ($boot_env): $log"
+    # A server that outlives the program, then the program; the run that
+    # starts the server starts wine's services too; all as wineboot was run.
+    want="wineserver $boot_env -p10"$'\n'
+    [ $case = run-ready ] && want+="wineboot $boot_env"$'\n'
+    want+="wine $boot_env prog.exe"
+    [ "$log" = "$want" ] || fail "wine not run as wineboot was ($boot_env): $log"
   else
     [ $status -ne 0 ] || fail "status 0"
     [[ "$out" == *WINEPREFIX* || "$out" == *"no wine prefix"* ]] || fail "no message: $out"
