@@ -24,10 +24,6 @@ CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 CMAKE_FLAGS += $(EXTRA_CMAKE_FLAGS)
 
-# The Python test helpers leave no compiled files in the source tree (the
-# suite's commands pass -B too, for ctest run by hand).
-export PYTHONDONTWRITEBYTECODE = 1
-
 # What running the game needs: the program and its data/ folder.
 RUN_TARGETS = game-pandora assets
 
