@@ -63,7 +63,6 @@ for set in "${@:-run}"; do
   esac
 done
 
-
 missing=()
 for pkg in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then

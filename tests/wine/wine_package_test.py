@@ -376,7 +376,7 @@ def case_fonts(args):
     for points in FONT_POINTS:
         real = subprocess.run([args.ttf_sizes, font, str(points)] + FONT_TEXTS, capture_output=True, text=True,
                               encoding="latin-1", timeout=60, check=True).stdout
-        ours = subprocess.run(["bash", WINE_RUN, args.wine_ttf_sizes, "Z:" + font, str(points)] + FONT_TEXTS,
+        ours = subprocess.run(["bash", WINE_RUN, args.wine_ttf_sizes, windows_path(font), str(points)] + FONT_TEXTS,
                               capture_output=True, text=True, encoding="latin-1", timeout=120, check=True,
                               env=wine_env(), cwd=args.package).stdout
         report, differ = ttf_compare.compare(FONT_TEXTS, real, ours)
